@@ -1,0 +1,61 @@
+#include "app/allocator.h"
+
+#include <windows.h>
+
+#include "app/error_text.h"
+#include "app/fatal_error.h"
+#include "app/test_seams.h"
+#include "memory/memory_figures.h"
+
+void* AllocateBlock(std::size_t bytes)
+{
+    // No flags: blocks are not zeroed, and a failure comes back as null
+    // rather than as a structured exception.
+    void* block = SeamFailsAllocation(bytes) ? nullptr : HeapAlloc(GetProcessHeap(), 0, bytes);
+    if (!block) {
+        char count[kDecimalBufferSize];
+        FormatDecimal(count, static_cast<int64_t>(bytes));
+        char message[128];
+        SubstituteArgument(message, sizeof message, error_text::kAllocationFailed, count);
+        ReportFatalError(message);
+    }
+    return block;
+}
+
+void ReleaseBlock(void* block)
+{
+    if (block)
+        HeapFree(GetProcessHeap(), 0, block);
+}
+
+// Objects made with new come from the same heap, so a failure is reported
+// the same way, and the product needs none of the runtime's throwing new.
+void* operator new(std::size_t bytes)
+{
+    return AllocateBlock(bytes);
+}
+
+void* operator new[](std::size_t bytes)
+{
+    return AllocateBlock(bytes);
+}
+
+void operator delete(void* block) noexcept
+{
+    ReleaseBlock(block);
+}
+
+void operator delete[](void* block) noexcept
+{
+    ReleaseBlock(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    ReleaseBlock(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    ReleaseBlock(block);
+}

@@ -1,0 +1,23 @@
+#include "app/fatal_error.h"
+
+#include <windows.h>
+
+#include "app/error_text.h"
+#include "app/refresh_cycle.h"
+#include "app/test_seams.h"
+#include "app/window_layer.h"
+
+void ReportFatalError(const char* message)
+{
+    // First, so that no tick dispatched by the box's own message loop can
+    // run a refresh behind it.
+    WindowEvents().CloseForGood();
+    SeamLog("fatal");
+
+    char text[512];
+    ComposeErrorBoxText(text, sizeof text, message);
+    MessageBoxA(nullptr, text, error_text::kBoxCaption, MB_OK | MB_ICONERROR);
+
+    ReleaseMemoryStatusFunction();
+    ExitProcess(static_cast<UINT>(-1));
+}

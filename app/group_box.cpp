@@ -1,0 +1,80 @@
+#include "app/group_box.h"
+
+namespace {
+// Marks a window as one of ours, so FromHandle never misreads another
+// window's user data.
+const char kGroupBoxProperty[] = "MemStatusGroupBox";
+} // namespace
+
+GroupBox::~GroupBox()
+{
+    if (m_hwnd)
+        DestroyWindow(m_hwnd);
+    if (m_brush)
+        DeleteObject(m_brush);
+}
+
+bool GroupBox::Create(HWND parent, const ControlRecord& record, UINT_PTR childId)
+{
+    m_hwnd = CreateWindowExA(0, "BUTTON", record.caption, WS_CHILD | WS_CLIPSIBLINGS | BS_GROUPBOX | BS_LEFT,
+                             record.left, record.top, record.width, record.height, parent,
+                             reinterpret_cast<HMENU>(childId), GetModuleHandleA(nullptr), nullptr);
+    if (!m_hwnd)
+        return false;
+    SetPropA(m_hwnd, kGroupBoxProperty, this);
+    m_systemProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GroupBox::SubclassProc)));
+    SendMessageA(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    return true;
+}
+
+GroupBox* GroupBox::FromHandle(HWND hwnd)
+{
+    return static_cast<GroupBox*>(GetPropA(hwnd, kGroupBoxProperty));
+}
+
+HBRUSH GroupBox::BackgroundBrush()
+{
+    // The 3-D face colour is looked up at every paint; the brush follows it.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    if (!m_brush || m_brushColour != face) {
+        if (m_brush)
+            DeleteObject(m_brush);
+        m_brush = CreateSolidBrush(face);
+        m_brushColour = face;
+    }
+    return m_brush;
+}
+
+void GroupBox::FillBackground(HDC dc)
+{
+    RECT client;
+    GetClientRect(m_hwnd, &client);
+    FillRect(dc, &client, BackgroundBrush());
+}
+
+LRESULT GroupBox::ControlColours(HDC dc)
+{
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(BackgroundBrush());
+}
+
+LRESULT CALLBACK GroupBox::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    GroupBox* self = FromHandle(hwnd);
+    if (!self)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    const WNDPROC systemProc = self->m_systemProc;
+    switch (message) {
+    case WM_ERASEBKGND:
+        self->FillBackground(reinterpret_cast<HDC>(wParam));
+        return 1;
+    case WM_NCDESTROY:
+        RemovePropA(hwnd, kGroupBoxProperty);
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc));
+        self->m_hwnd = nullptr;
+        break;
+    }
+    return CallWindowProcA(systemProc, hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,105 @@
+#include "app/label.h"
+
+#include <cstring>
+
+#include "app/allocator.h"
+#include "memory/gdi_owners.h"
+
+namespace {
+
+const char kLabelClass[] = "MemStatusLabel";
+
+UINT AlignmentFlag(Alignment alignment)
+{
+    switch (alignment) {
+    case Alignment::Centre:
+        return DT_CENTER;
+    case Alignment::Right:
+        return DT_RIGHT;
+    case Alignment::Left:
+        break;
+    }
+    return DT_LEFT;
+}
+
+COLORREF ResolveColour(uint32_t value)
+{
+    return value == colour::kDefault ? GetSysColor(COLOR_BTNFACE) : static_cast<COLORREF>(value);
+}
+
+} // namespace
+
+Label::~Label()
+{
+    ReleaseBlock(m_caption);
+}
+
+bool Label::Create(HWND parent, const ControlRecord& record, UINT_PTR childId)
+{
+    m_properties = record.label;
+    StoreCaption(record.caption);
+    return RegisterWindowClass(kLabelClass) &&
+           CreateWindowObject(0, kLabelClass, record.caption, WS_CHILD | WS_CLIPSIBLINGS, record.left, record.top,
+                              record.width, record.height, parent, childId);
+}
+
+void Label::StoreCaption(const char* text)
+{
+    const std::size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(AllocateBlock(size));
+    std::memcpy(copy, text, size);
+    ReleaseBlock(m_caption);
+    m_caption = copy;
+}
+
+void Label::SetCaption(const char* text)
+{
+    StoreCaption(text);
+    SetWindowTextA(m_hwnd, m_caption);
+    // No erase: the paint fills the background itself, so a label that is
+    // rewritten every second never flickers.
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_PRINTCLIENT: {
+        RECT client;
+        GetClientRect(m_hwnd, &client);
+        PaintContent(reinterpret_cast<HDC>(wParam), client);
+        return 0;
+    }
+    }
+    return WindowBase::HandleMessage(message, wParam, lParam);
+}
+
+void Label::OnPaint()
+{
+    PAINTSTRUCT ps;
+    BeginPaint(m_hwnd, &ps);
+    PaintContent(ps.hdc, ps.rcPaint);
+    EndPaint(m_hwnd, &ps);
+}
+
+void Label::PaintContent(HDC dc, const RECT& area)
+{
+    // Opaque over whatever lies beneath, the canvas included.
+    GdiObject<HBRUSH> background(CreateSolidBrush(ResolveColour(m_properties.backgroundColour)));
+    FillRect(dc, &area, background.Get());
+
+    if (!m_caption || !*m_caption)
+        return;
+    ScopedSelect font(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(dc, ResolveColour(m_properties.textColour));
+    SetBkMode(dc, TRANSPARENT);
+    RECT client;
+    GetClientRect(m_hwnd, &client);
+    // DT_NOCLIP: the label's own window does the clipping, so right-aligned
+    // figures that are too wide show their right-hand part.
+    DrawTextA(dc, m_caption, -1, &client,
+              DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | AlignmentFlag(m_properties.horizontal));
+}

@@ -1,0 +1,35 @@
+// A label: an opaque child window that shows one line of text in the default
+// GUI font, painted by the program itself.
+#pragma once
+#include <windows.h>
+
+#include "app/layout.h"
+#include "app/window_base.h"
+
+class Label : public WindowBase {
+public:
+    Label() = default;
+    ~Label() override;
+
+    // Created hidden, WS_CHILD | WS_CLIPSIBLINGS, showing the layout caption.
+    bool Create(HWND parent, const ControlRecord& record, UINT_PTR childId);
+
+    // Keeps a copy of the text, makes it the window text and marks the whole
+    // label for repainting without erasing. An unchanged text is written and
+    // repainted all the same.
+    void SetCaption(const char* text);
+    const char* Caption() const { return m_caption ? m_caption : ""; }
+
+    const LabelProperties& Properties() const { return m_properties; }
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnPaint();
+    void PaintContent(HDC dc, const RECT& area);
+    void StoreCaption(const char* text);
+
+    char* m_caption = nullptr;
+    LabelProperties m_properties = {};
+};

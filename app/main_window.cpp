@@ -1,0 +1,225 @@
+#include "app/main_window.h"
+
+#include "app/group_box.h"
+#include "app/label.h"
+#include "app/test_seams.h"
+#include "app/timer.h"
+#include "memory/drawing_surface.h"
+
+namespace {
+
+const char kMainWindowClass[] = "MemStatusWindow";
+const int kApplicationIcon = 1;
+
+// Border style 2 (fixed frame) with the control box and neither minimize nor
+// maximize button: a caption bar with the close button only, no sizing border.
+DWORD WindowStyle(const WindowRecord& window)
+{
+    DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
+    if (window.controlBox)
+        style |= WS_SYSMENU;
+    if (window.minimizeButton)
+        style |= WS_MINIMIZEBOX;
+    if (window.maximizeButton)
+        style |= WS_MAXIMIZEBOX;
+    return style;
+}
+
+HICON LoadApplicationIcon(int widthMetric, int heightMetric)
+{
+    return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kApplicationIcon), IMAGE_ICON,
+                                         GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric),
+                                         LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+} // namespace
+
+bool MainWindow::Create(const WindowLayout& layout)
+{
+    m_layout = &layout;
+    m_buildFailed = false;
+    const WindowRecord& window = layout.window;
+    if (!RegisterWindowClass(kMainWindowClass))
+        return false;
+
+    // The full primary screen, not the work area.
+    ScreenPlace place = {window.left, window.top};
+    if (window.startPosition == 1)
+        place = CentredPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), window.width,
+                             window.height);
+    if (!CreateWindowObject(0, kMainWindowClass, window.caption, WindowStyle(window), place.left, place.top,
+                            window.width, window.height, nullptr, 0))
+        return false;
+
+    RECT outer;
+    GetWindowRect(m_hwnd, &outer);
+    if (outer.right - outer.left != window.width || outer.bottom - outer.top != window.height)
+        SetWindowPos(m_hwnd, nullptr, 0, 0, window.width, window.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(m_hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadApplicationIcon(SM_CXICON, SM_CYICON)));
+    SendMessageA(m_hwnd, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(LoadApplicationIcon(SM_CXSMICON, SM_CYSMICON)));
+    SendMessageA(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+
+    // Every control starts as a hidden child of the window, in reverse list
+    // order, and only then moves into its real parent.
+    bool created = layout.controlCount <= kMaxControls;
+    for (int step = 0; created && step < layout.controlCount; ++step)
+        created = CreateControl(CreationOrderIndex(layout, step));
+    if (!created) {
+        m_buildFailed = true;
+        DestroyWindow(m_hwnd);
+        return false;
+    }
+
+    for (int i = 0; i < layout.controlCount; ++i) {
+        LiveControl& control = m_controls[i];
+        SetParent(control.hwnd, ParentHandle(control.record->parentId));
+    }
+
+    // List order is stacking order: each control goes directly below the
+    // nearest earlier control with the same parent, or on top of its siblings.
+    const UINT keepPlace = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    for (int i = 0; i < layout.controlCount; ++i) {
+        const int above = StackBelowIndex(layout, i);
+        SetWindowPos(m_controls[i].hwnd, above < 0 ? HWND_TOP : m_controls[above].hwnd, 0, 0, 0, 0, keepPlace);
+    }
+
+    for (int step = 0; step < layout.controlCount; ++step) {
+        const LiveControl& control = m_controls[CreationOrderIndex(layout, step)];
+        ShowWindow(control.hwnd, control.record->visible ? SW_SHOWNA : SW_HIDE);
+    }
+    return true;
+}
+
+bool MainWindow::CreateControl(int index)
+{
+    const ControlRecord& record = m_layout->controls[index];
+    LiveControl& control = m_controls[index];
+    control = LiveControl();
+    control.record = &record;
+    if (SeamFailsControl(record.id))
+        return false;
+
+    // Child identifiers only need to be distinct; the layout's own
+    // identifiers are what the rest of the program uses.
+    const UINT_PTR childId = static_cast<UINT_PTR>(index) + 1;
+    bool created = false;
+    switch (record.kind) {
+    case ControlKind::Label:
+        control.label = new Label();
+        created = control.label->Create(m_hwnd, record, childId);
+        control.hwnd = control.label->Handle();
+        break;
+    case ControlKind::GroupBox:
+        control.groupBox = new GroupBox();
+        created = control.groupBox->Create(m_hwnd, record, childId);
+        control.hwnd = control.groupBox->Handle();
+        break;
+    case ControlKind::DrawPanel: {
+        const CanvasProperties& canvas = record.canvas;
+        const CanvasSettings settings = {canvas.clientEdge, canvas.backgroundColour, canvas.drawMode,
+                                         canvas.penColour, canvas.brushColour};
+        control.canvas = new DrawingSurface();
+        created = control.canvas->Create(m_hwnd, record.left, record.top, record.width, record.height, childId,
+                                         settings);
+        control.hwnd = control.canvas->Handle();
+        break;
+    }
+    case ControlKind::Timer:
+        control.timer = new RefreshTimer();
+        created = control.timer->Create(m_hwnd, record, m_layout->window.id, childId);
+        control.hwnd = control.timer->Handle();
+        break;
+    case ControlKind::Window:
+        break;
+    }
+    return created && control.hwnd;
+}
+
+HWND MainWindow::ParentHandle(uint32_t parentId) const
+{
+    return ControlHandle(parentId);
+}
+
+HWND MainWindow::ControlHandle(uint32_t controlId) const
+{
+    if (!m_layout)
+        return nullptr;
+    if (controlId == m_layout->window.id)
+        return m_hwnd;
+    const int index = FindControl(*m_layout, controlId);
+    return index < 0 ? nullptr : m_controls[index].hwnd;
+}
+
+Label* MainWindow::FindLabel(uint32_t controlId) const
+{
+    const int index = m_layout ? FindControl(*m_layout, controlId) : -1;
+    return index < 0 ? nullptr : m_controls[index].label;
+}
+
+DrawingSurface* MainWindow::FindCanvas(uint32_t controlId) const
+{
+    const int index = m_layout ? FindControl(*m_layout, controlId) : -1;
+    return index < 0 ? nullptr : m_controls[index].canvas;
+}
+
+bool MainWindow::InterceptKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
+        return false;
+    if (!m_hwnd || !m_layout || !m_layout->window.escCloses || msg.wParam != VK_ESCAPE)
+        return false;
+    if (msg.hwnd != m_hwnd && !IsChild(m_hwnd, msg.hwnd))
+        return false;
+    // Esc with a modifier is an ordinary key (Alt+Esc, for one, belongs to
+    // the system).
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0)
+        return false;
+    SendMessageA(m_hwnd, WM_CLOSE, 0, 0);
+    return true;
+}
+
+void MainWindow::DeleteControls()
+{
+    for (LiveControl& control : m_controls) {
+        delete control.label;
+        delete control.groupBox;
+        delete control.canvas;
+        delete control.timer;
+        control = LiveControl();
+    }
+}
+
+void MainWindow::OnPaint()
+{
+    PAINTSTRUCT ps;
+    BeginPaint(m_hwnd, &ps);
+    // The class has no background brush; the window paints its own
+    // background colour, the 3-D face colour of the moment.
+    FillRect(ps.hdc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+    EndPaint(m_hwnd, &ps);
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        if (GroupBox* box = GroupBox::FromHandle(reinterpret_cast<HWND>(lParam)))
+            return box->ControlColours(reinterpret_cast<HDC>(wParam));
+        break;
+    case WM_CLOSE:
+        SeamLog("close");
+        break;
+    case WM_NCDESTROY:
+        // The child windows are gone by now; their objects follow.
+        DeleteControls();
+        if (!m_buildFailed)
+            PostQuitMessage(0);
+        break;
+    }
+    return WindowBase::HandleMessage(message, wParam, lParam);
+}

@@ -1,0 +1,63 @@
+// The program's only top-level window, built from its layout with all its
+// controls.
+#pragma once
+#include <cstdint>
+#include <windows.h>
+
+#include "app/layout.h"
+#include "app/window_base.h"
+
+class DrawingSurface;
+class GroupBox;
+class Label;
+class RefreshTimer;
+
+class MainWindow : public WindowBase {
+public:
+    MainWindow() = default;
+
+    // Steps 2 to 6 of the build: the window and every control created hidden,
+    // placed into their parents, stacked, and the visible controls shown
+    // while the window itself stays hidden. On failure nothing is left.
+    bool Create(const WindowLayout& layout);
+
+    const WindowLayout* Layout() const { return m_layout; }
+
+    // The window or one of its controls; null for an unknown identifier.
+    HWND ControlHandle(uint32_t controlId) const;
+    Label* FindLabel(uint32_t controlId) const;
+    DrawingSurface* FindCanvas(uint32_t controlId) const;
+
+    // Looks at a message before it is dispatched; true when the message has
+    // been handled here and must go no further.
+    bool InterceptKey(const MSG& msg);
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct LiveControl {
+        const ControlRecord* record;
+        HWND hwnd;
+        Label* label;
+        GroupBox* groupBox;
+        DrawingSurface* canvas;
+        RefreshTimer* timer;
+    };
+    static constexpr int kMaxControls = 32;
+
+    bool CreateControl(int index);
+    HWND ParentHandle(uint32_t parentId) const;
+    void DeleteControls();
+    void OnPaint();
+
+    const WindowLayout* m_layout = nullptr;
+    LiveControl m_controls[kMaxControls] = {};
+    // A window torn down because its build failed ends no message loop: a
+    // quit message would close the error box that reports the failure.
+    bool m_buildFailed = false;
+};
+
+// Lets the built window look at a message before it is dispatched; true when
+// the message has been handled and must go no further.
+bool PreDispatchMessage(const MSG& msg);

@@ -1,0 +1,40 @@
+#include "app/timer.h"
+
+#include "app/test_seams.h"
+#include "app/window_layer.h"
+
+namespace {
+const char kTimerClass[] = "MemStatusTimer";
+} // namespace
+
+bool RefreshTimer::Create(HWND parent, const ControlRecord& record, uint32_t windowId, UINT_PTR childId)
+{
+    m_windowId = windowId;
+    m_controlId = record.id;
+    m_interval = record.timerInterval;
+    return RegisterWindowClass(kTimerClass) &&
+           CreateWindowObject(0, kTimerClass, "", WS_CHILD | WS_CLIPSIBLINGS, record.left, record.top, record.width,
+                              record.height, parent, childId);
+}
+
+LRESULT RefreshTimer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        if (m_interval > 0) {
+            SetTimer(m_hwnd, kTimerId, static_cast<UINT>(m_interval), nullptr);
+            SeamLog("timer-started");
+        }
+        return 0;
+    case WM_TIMER: {
+        LRESULT result = WindowBase::HandleMessage(message, wParam, lParam);
+        RaiseEvent(m_windowId, m_controlId, event::kTimerPeriodic);
+        return result;
+    }
+    case WM_DESTROY:
+        KillTimer(m_hwnd, kTimerId);
+        SeamLog("timer-stopped");
+        return 0;
+    }
+    return WindowBase::HandleMessage(message, wParam, lParam);
+}
