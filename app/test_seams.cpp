@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/window_layer.h"
 #include "memory/memory_figures.h"
 #include "memory/memory_status.h"
 
@@ -50,8 +51,11 @@ bool ReadNumberSetting(const char* name, uint32_t* value, unsigned base = 10)
 
 bool SeamFailsAllocation(std::size_t bytes)
 {
+    // Only once events are let through, so that the failure strikes inside a
+    // refresh (the first one runs from the created event) and not while the
+    // window's own objects are being made.
     uint32_t failing;
-    return ReadNumberSetting("MEMSTATUS_TEST_FAIL_ALLOC", &failing) && failing == bytes;
+    return WindowEvents().Allows() && ReadNumberSetting("MEMSTATUS_TEST_FAIL_ALLOC", &failing) && failing == bytes;
 }
 
 bool SeamFailsLookup()

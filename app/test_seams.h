@@ -4,6 +4,7 @@
 //   MEMSTATUS_TEST_RECORD      file of eight unsigned numbers that replace
 //                              each sample (read anew at every refresh)
 //   MEMSTATUS_TEST_FAIL_ALLOC  a request of exactly this many bytes fails
+//                              once events run (inside a refresh)
 //   MEMSTATUS_TEST_FAIL_LOOKUP no library exports the memory function
 //   MEMSTATUS_TEST_FAIL_CONTROL  hex identifier of a control whose
 //                              creation fails

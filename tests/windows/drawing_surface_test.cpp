@@ -296,6 +296,13 @@ TEST_F(DrawingSurfaceTest, OuterSizeIsReadWhileDrawingAddressesTheClientArea)
     EXPECT_EQ(client.bottom, kClientHeight);
     EXPECT_TRUE(SamePicture(Buffer(), Image(kClientWidth, kClientHeight, kBlack))) << "a fresh buffer is black";
 
+    // A client area of nothing still gets a buffer of one pixel.
+    DrawingSurface empty;
+    ASSERT_TRUE(empty.Create(m_parent.Handle(), 0, 0, 0, 0, 2, {false, 0x000000, 12, 0x008000, 0x008000}));
+    const Image tiny = ReadBitmap(empty.BackBufferBitmap());
+    EXPECT_EQ(tiny.width, 1);
+    EXPECT_EQ(tiny.height, 1);
+
     // A canvas whose window could not be made still answers its design size.
     DrawingSurface orphan;
     EXPECT_FALSE(orphan.Create(nullptr, 0, 0, kOuterWidth, kOuterHeight, 1, kCanvasAtStart));
@@ -463,6 +470,32 @@ TEST_F(DrawingSurfaceTest, SiblingAboveStaysVisibleWhileTheBufferHoldsEverything
     InvalidateRect(m_canvas->Handle(), nullptr, FALSE);
     Settle(m_parent.Handle());
     EXPECT_TRUE(SamePicture(Screen(), withBand)) << "after a repaint from the buffer";
+}
+
+// Each resize keeps the top-left part of the picture that fits, starts the
+// rest in the background colour and deletes the old bitmap.
+TEST_F(DrawingSurfaceTest, ResizingKeepsTheTopLeftOfThePicture)
+{
+    RunGauge(*m_canvas, 45);
+    Image picture = GaugePicture({41, 47, 53, 59});
+    struct Case {
+        int outerWidth, outerHeight, bufferWidth, bufferHeight;
+    };
+    const Case cases[] = {{130, 100, 126, 96}, {60, 40, 56, 36}, {98, 84, 94, 80}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.outerWidth) + "x" + std::to_string(c.outerHeight));
+        HBITMAP old = m_canvas->BackBufferBitmap();
+        SetWindowPos(m_canvas->Handle(), nullptr, 0, 0, c.outerWidth, c.outerHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_EQ(GetObjectType(old), 0u) << "the old bitmap was not deleted";
+        Image expected(c.bufferWidth, c.bufferHeight, kBlack);
+        for (int y = 0; y < c.bufferHeight && y < picture.height; ++y)
+            for (int x = 0; x < c.bufferWidth && x < picture.width; ++x)
+                expected.at(x, y) = picture.at(x, y);
+        const Image buffer = Buffer();
+        EXPECT_TRUE(SamePicture(buffer, expected));
+        picture = buffer;
+    }
 }
 
 // Pens that fill the process's GDI handle table (65536 entries under Wine,
