@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/allocator.h"
+#include "app/test_seams.h"
 #include "memory/gdi_owners.h"
 
 namespace {
@@ -79,6 +80,9 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void Label::OnPaint()
 {
+    // The test build notes every paint, by window handle, so a test outside
+    // can tell that an unchanged figure was painted again.
+    SeamLogNumber("label-painted", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_hwnd)));
     PAINTSTRUCT ps;
     BeginPaint(m_hwnd, &ps);
     PaintContent(ps.hdc, ps.rcPaint);

@@ -10,7 +10,7 @@ PREFIX_DIR=$BUILD/wineprefix
 # Bump when the prefix preparation below changes: older prefixes are redone.
 PREFIX_STAMP_CONTENT="memstatus-prefix v1"
 
-log() { printf '%s: %s\n' "${LOG_TAG:-memstatus}" "$*" >&2; }
+log() { printf '%s [%3ds]: %s\n' "${LOG_TAG:-memstatus}" "$SECONDS" "$*" >&2; }
 
 # --- single user of the build folder at a time -------------------------------
 take_build_lock() {
@@ -100,11 +100,29 @@ stop_xvfb() {
 # The trap handler: whatever happened, nothing we started stays behind.
 cleanup_session() {
   kill_wine
+  WINE_STARTED=
   stop_xvfb
 }
 install_cleanup_trap() {
   trap cleanup_session EXIT
-  trap 'log "interrupted"; exit 130' INT TERM HUP
+  trap 'log "interrupted"; kill_child; exit 130' INT TERM HUP
+}
+
+# Runs a command in the background and waits for it, so that a signal to the
+# script is handled at once (the trap ends the command): run_child CMD...
+CHILD_PID=
+run_child() {
+  "$@" &
+  CHILD_PID=$!
+  wait "$CHILD_PID"
+  local rc=$?
+  CHILD_PID=
+  return $rc
+}
+kill_child() {
+  [ -n "$CHILD_PID" ] && kill "$CHILD_PID" 2>/dev/null
+  CHILD_PID=
+  return 0
 }
 
 # Writes one registry value in the prefix: reg_set KEY NAME DATA

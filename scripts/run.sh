@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and opens its window under Wine.
+# With DISPLAY set the window opens on that display (inside Wine's 1024x768
+# virtual desktop) and the script waits until it is closed. Without DISPLAY it
+# runs in a private X server for a few seconds, saves a screenshot as
+# build/screenshot.png, then presses Esc and reports the exit code.
+#
+# 64-bit Wine runs the x86-64 twin (build/x86_64/memstatus.exe, same sources);
+# the shipped 32-bit exe is build/i686/memstatus.exe. Environment (optional):
+#   MEMSTATUS_RUN_EXE      the exe to run instead of the twin
+#   MEMSTATUS_RUN_SECONDS  how long the window shows without DISPLAY (default 5)
+set -uo pipefail
+LOG_TAG=run
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+bash "$ROOT/scripts/setup.sh" || { log "package setup failed"; exit 1; }
+take_build_lock
+install_cleanup_trap
+configure_i686 && build_tree i686 memstatus || exit 1
+configure_x86_64 && build_tree x86_64 memstatus || exit 1
+log "built $BUILD/i686/memstatus.exe (shipped, 32-bit) and $BUILD/x86_64/memstatus.exe (x86-64 twin)"
+EXE=${MEMSTATUS_RUN_EXE:-$BUILD/x86_64/memstatus.exe}
+
+if [ -n "${DISPLAY:-}" ]; then
+  ensure_prefix && set_desktop_size 1024x768 || exit 1
+  log "opening $EXE on $DISPLAY; close the window (or press Esc) to end"
+  run_child env -C "$(dirname "$EXE")" "$WINE" "$EXE"
+  rc=$?
+  stop_wine
+  log "the program ended with exit code $rc"
+  exit $rc
+fi
+
+start_wine_session 1024x768 || exit 1
+seconds=${MEMSTATUS_RUN_SECONDS:-5}
+log "no DISPLAY: running $EXE in a private X server ($DISPLAY) for $seconds s"
+env -C "$(dirname "$EXE")" "$WINE" "$EXE" &
+CHILD_PID=$!
+sleep "$seconds"
+shot=$BUILD/screenshot.png
+if ! kill -0 "$CHILD_PID" 2>/dev/null; then
+  wait "$CHILD_PID"
+  log "the program ended early, exit code $?"
+  exit 1
+fi
+# The screen outside Wine's 1024x768 desktop is empty: keep the desktop only.
+import -display "$DISPLAY" -window root -crop 1024x768+0+0 +repage "$shot" 2>/dev/null &&
+  log "screenshot saved: $shot" || log "could not save a screenshot"
+# End the program the way a user would: Esc to its window.
+xdotool mousemove 512 384 key Escape 2>/dev/null
+for ((i = 0; i < 100; i++)); do
+  kill -0 "$CHILD_PID" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$CHILD_PID" 2>/dev/null; then
+  log "the program did not end on Esc within 10 s; killing it"
+  exit 1  # the EXIT trap ends Wine and the X server
+fi
+wait "$CHILD_PID"
+rc=$?
+CHILD_PID=
+stop_wine
+log "the program ended cleanly on Esc, exit code $rc"
+exit $rc

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Reproducible build: a second, clean build of the i686 product in a temporary
+# folder must give the same bytes as the exe in build/i686.
+#   tests/static/repro_check.sh [reference exe]
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+REF=${1:-$ROOT/build/i686/memstatus.exe}
+[ -f "$REF" ] || { echo "repro_check: $REF missing" >&2; exit 1; }
+tmp=$(mktemp -d /tmp/memstatus-repro.XXXXXX)
+trap 'rm -rf "$tmp"' EXIT
+if ! cmake -S "$ROOT" -B "$tmp" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i686-w64-mingw32.cmake" \
+      -DCMAKE_BUILD_TYPE=MinSizeRel -DMEMSTATUS_WINDOWS_TESTS=OFF >"$tmp/log" 2>&1 ||
+   ! cmake --build "$tmp" -j2 --target memstatus >>"$tmp/log" 2>&1; then
+  tail -n 40 "$tmp/log" >&2
+  echo "repro_check: second build failed" >&2
+  exit 1
+fi
+if cmp "$REF" "$tmp/memstatus.exe"; then
+  echo "repro_check: second clean build is byte-identical ($(sha256sum <"$REF" | cut -c1-16)…, $(stat -c %s "$REF") bytes)"
+else
+  echo "repro_check: second build differs from $REF" >&2
+  exit 1
+fi

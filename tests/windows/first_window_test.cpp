@@ -1,0 +1,46 @@
+// The first system test: the program starts, its window with the caption
+// appears, and Esc, sent through the real input path, ends it with exit code 0.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/windows/system_harness.h"
+
+namespace {
+
+class FirstWindowTest : public ::testing::TestWithParam<bool> {
+ protected:
+  std::wstring Exe() const { return GetParam() ? systest::TestBuildPath() : systest::ProductPath(); }
+};
+
+TEST_P(FirstWindowTest, CaptionAppearsAndEscEndsWithExitCode0) {
+  ASSERT_EQ(936u, GetACP()) << "the ANSI code page must be GBK (run with LC_ALL=zh_CN.UTF-8)";
+
+  systest::ChildProcess child;
+  ASSERT_TRUE(child.Start(Exe())) << child.error();
+  HWND window = child.WaitForMainWindow();
+  ASSERT_NE(nullptr, window) << "no window captioned Vexlo内存监控显示 from " << systest::Narrow(Exe());
+
+  // Found by its caption through both the ANSI (GBK bytes) and the Unicode API.
+  EXPECT_EQ(window, FindWindowA(nullptr, systest::kCaptionGbk));
+  EXPECT_EQ(window, FindWindowW(nullptr, systest::kCaptionW));
+  EXPECT_EQ(std::string(systest::kCaptionGbk), systest::WindowTextA(window));
+  EXPECT_TRUE(systest::WindowTextW(window) == systest::kCaptionW)
+      << "caption read as " << systest::Narrow(systest::WindowTextW(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+
+  systest::Settle(300);
+  systest::SaveScreenshot(systest::CurrentTestName());
+
+  ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE)) << "could not send Esc";
+  DWORD exit_code = 0;
+  ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "Esc did not end the program";
+  EXPECT_EQ(0u, exit_code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, FirstWindowTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "TestBuild" : "Product");
+                         });
+
+}  // namespace

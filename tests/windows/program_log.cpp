@@ -1,0 +1,124 @@
+#include "tests/windows/program_log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <sstream>
+
+namespace systest {
+
+namespace {
+
+std::string ReadWholeFile(const std::wstring& path) {
+  // The program appends to the log while we read it, so share everything.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  std::string content;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
+  CloseHandle(file);
+  return content;
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::string& content) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == content.size();
+}
+
+}  // namespace
+
+ScratchFile::ScratchFile(const char* stem) {
+  static std::atomic<unsigned> serial{0};
+  wchar_t folder[MAX_PATH];
+  DWORD n = GetTempPathW(MAX_PATH, folder);
+  std::wstring dir = n > 0 && n < MAX_PATH ? std::wstring(folder, n) : L".\\";
+  wchar_t name[96];
+  swprintf(name, 96, L"memstatus_%hs_%lu_%u.txt", stem, GetCurrentProcessId(), serial++);
+  path_ = dir + name;
+  DeleteFileW(path_.c_str());
+}
+
+ScratchFile::~ScratchFile() { DeleteFileW(path_.c_str()); }
+
+bool ScratchFile::Write(const std::string& content) const {
+  const std::wstring staging = path_ + L".new";
+  return WriteWholeFile(staging, content) && MoveFileExW(staging.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::string RecordFileText(const MemoryRecord& r) {
+  std::ostringstream text;
+  text << r.length << ' ' << r.load << ' ' << r.total_phys << ' ' << r.avail_phys << ' ' << r.total_page_file << ' '
+       << r.avail_page_file << ' ' << r.total_virtual << ' ' << r.avail_virtual << '\n';
+  return text.str();
+}
+
+std::vector<LogEntry> ProgramLog::Read() const {
+  std::vector<LogEntry> entries;
+  std::string content = ReadWholeFile(path());
+  // A line still being written has no newline yet: it counts next time.
+  content.erase(content.find_last_of('\n') == std::string::npos ? 0 : content.find_last_of('\n') + 1);
+  std::istringstream lines(content);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream fields(line);
+    LogEntry entry;
+    unsigned long tick = 0;
+    if (!(fields >> tick >> entry.event)) continue;
+    entry.tick = static_cast<DWORD>(tick);
+    std::getline(fields >> std::ws, entry.detail);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::vector<LogEntry> ProgramLog::WaitFor(const std::function<bool(const std::vector<LogEntry>&)>& pred,
+                                          DWORD timeout_ms) const {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    std::vector<LogEntry> log = Read();
+    if (pred(log) || GetTickCount() - start >= timeout_ms) return log;
+    Sleep(25);
+  }
+}
+
+std::vector<LogEntry> ProgramLog::WaitForCount(const std::string& event, size_t count, DWORD timeout_ms) const {
+  return WaitFor([&](const std::vector<LogEntry>& log) { return Count(log, event) >= count; }, timeout_ms);
+}
+
+std::vector<size_t> Positions(const std::vector<LogEntry>& log, const std::string& event) {
+  std::vector<size_t> found;
+  for (size_t i = 0; i < log.size(); ++i)
+    if (log[i].event == event) found.push_back(i);
+  return found;
+}
+
+size_t Find(const std::vector<LogEntry>& log, const std::string& event, size_t from) {
+  for (size_t i = from; i < log.size(); ++i)
+    if (log[i].event == event) return i;
+  return static_cast<size_t>(-1);
+}
+
+size_t Count(const std::vector<LogEntry>& log, const std::string& event, size_t from, size_t to) {
+  size_t n = 0;
+  for (size_t i = from; i < log.size() && i < to; ++i)
+    if (log[i].event == event) ++n;
+  return n;
+}
+
+std::string Dump(const std::vector<LogEntry>& log) {
+  std::string text;
+  for (const LogEntry& e : log) {
+    text += std::to_string(e.tick) + ' ' + e.event;
+    if (!e.detail.empty()) text += ' ' + e.detail;
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace systest

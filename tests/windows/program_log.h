@@ -1,0 +1,74 @@
+// Helpers for the system tests that drive the test build from outside: a
+// scratch file that is gone after the test, the event log the test build
+// writes (one line "<tick count> <event> [detail]" per event), and the memory
+// record the test build shows instead of the real sample.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace systest {
+
+// A path in the temporary folder, unique to this test run; the file (if any)
+// is deleted when the object goes away.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const char* stem);
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  const std::wstring& path() const { return path_; }
+  // Replaces the whole content at once (written beside it, then renamed over
+  // it), so that a reader never sees a half-written file.
+  bool Write(const std::string& content) const;
+
+ private:
+  std::wstring path_;
+};
+
+// The eight fields of the memory record, in the record's own order.
+struct MemoryRecord {
+  uint32_t length, load, total_phys, avail_phys, total_page_file, avail_page_file, total_virtual, avail_virtual;
+};
+// The record as the test build reads it: eight unsigned decimal numbers.
+std::string RecordFileText(const MemoryRecord& record);
+
+struct LogEntry {
+  DWORD tick = 0;      // GetTickCount() in the program when it happened
+  std::string event;   // e.g. "refresh-begin"
+  std::string detail;  // e.g. "Kernel32.dll", or empty
+};
+
+// The test build's event log, read anew on every call.
+class ProgramLog {
+ public:
+  ProgramLog() : file_("log") {}
+  const std::wstring& path() const { return file_.path(); }
+
+  std::vector<LogEntry> Read() const;
+  // Reads the log until pred holds for it or timeout_ms has passed; returns
+  // the last reading either way (check pred again to tell which).
+  std::vector<LogEntry> WaitFor(const std::function<bool(const std::vector<LogEntry>&)>& pred,
+                                DWORD timeout_ms) const;
+  // Waits until the log holds at least count entries with this event.
+  std::vector<LogEntry> WaitForCount(const std::string& event, size_t count, DWORD timeout_ms) const;
+
+ private:
+  ScratchFile file_;
+};
+
+// Positions of entries with this event, in log order.
+std::vector<size_t> Positions(const std::vector<LogEntry>& log, const std::string& event);
+// Position of the first entry with this event at or after from, or npos.
+size_t Find(const std::vector<LogEntry>& log, const std::string& event, size_t from = 0);
+size_t Count(const std::vector<LogEntry>& log, const std::string& event, size_t from = 0,
+             size_t to = static_cast<size_t>(-1));
+// The log as text, for failure messages.
+std::string Dump(const std::vector<LogEntry>& log);
+
+}  // namespace systest

@@ -1,0 +1,307 @@
+// Soak: the program refreshes thousands of times, driven from outside through
+// its refresh timer, and must come out of it holding exactly what it held
+// before: the same GDI objects, USER objects, kernel handles and private
+// bytes. A pen, brush, DC or text buffer leaked once per refresh shows as
+// thousands of extra objects or hundreds of kilobytes.
+//
+// MEMSTATUS_SOAK_REFRESHES sets the number of refreshes after the warm-up
+// (10000 by default; the benchmark script runs 100000).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <psapi.h>
+#include <winternl.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/windows/system_harness.h"
+
+namespace {
+
+// The refresh timer is a hidden child window of this class; a WM_TIMER with
+// its timer identifier runs one refresh, exactly like a tick.
+const wchar_t kTimerClass[] = L"MemStatusTimer";
+constexpr WPARAM kTimerId = 1000;
+constexpr int kWarmUpRefreshes = 300;
+constexpr int kDefaultRefreshes = 10000;
+
+// ---------------------------------------------------------------------------
+// What a process holds, read from outside. Each count first asks the
+// documented function; Wine answers some of them with 0 (not implemented),
+// and a live GUI process never truly has 0, so then the same quantity is
+// read another way.
+
+// Wine keeps every process's GDI objects in a table of 65536 entries of 24
+// bytes that the process's PEB points to (the layout Windows uses for its
+// shared GDI table); an entry in use has a non-zero type.
+struct GdiHandleEntry {
+  uint64_t object;
+  uint32_t owner;
+  uint16_t unique;
+  uint8_t type;
+  uint8_t flags;
+  uint64_t user_pointer;
+};
+static_assert(sizeof(GdiHandleEntry) == 24, "one GDI table entry is 24 bytes");
+constexpr size_t kGdiTableEntries = 0x10000;
+#ifdef _WIN64
+constexpr size_t kPebGdiTableOffset = 0xF8;  // PEB.GdiSharedHandleTable
+#else
+constexpr size_t kPebGdiTableOffset = 0x94;
+#endif
+
+template <typename Function>
+Function NtdllFunction(const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
+}
+
+int GdiTableCount(HANDLE process) {
+  using QueryInformationProcess = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
+  auto query = NtdllFunction<QueryInformationProcess>("NtQueryInformationProcess");
+  PROCESS_BASIC_INFORMATION basic = {};
+  ULONG length = 0;
+  if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, &length) != 0) return -1;
+  uintptr_t table = 0;
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(process, reinterpret_cast<const char*>(basic.PebBaseAddress) + kPebGdiTableOffset, &table,
+                         sizeof table, &read) ||
+      !table)
+    return -1;
+  std::vector<GdiHandleEntry> entries(kGdiTableEntries);
+  if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(),
+                         entries.size() * sizeof(GdiHandleEntry), &read))
+    return -1;
+  int used = 0;
+  for (const GdiHandleEntry& entry : entries)
+    if (entry.type != 0) ++used;
+  return used;
+}
+
+long GdiObjects(HANDLE process) {
+  DWORD count = GetGuiResources(process, GR_GDIOBJECTS);
+  return count ? static_cast<long>(count) : GdiTableCount(process);
+}
+
+// Windows are the USER objects a GUI program makes; with no count from the
+// system, every window of the process is counted: top-level, children at
+// any depth, and message-only windows.
+BOOL CALLBACK CountChild(HWND, LPARAM counter) {
+  ++*reinterpret_cast<long*>(counter);
+  return TRUE;
+}
+
+struct WindowCount {
+  DWORD pid;
+  long count;
+};
+
+BOOL CALLBACK CountTopLevel(HWND hwnd, LPARAM param) {
+  auto* counting = reinterpret_cast<WindowCount*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner == counting->pid) {
+    ++counting->count;
+    EnumChildWindows(hwnd, CountChild, reinterpret_cast<LPARAM>(&counting->count));
+  }
+  return TRUE;
+}
+
+long UserObjects(HANDLE process, DWORD pid) {
+  DWORD count = GetGuiResources(process, GR_USEROBJECTS);
+  if (count) return static_cast<long>(count);
+  WindowCount counting = {pid, 0};
+  EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&counting));
+  for (HWND hwnd = nullptr; (hwnd = FindWindowExW(HWND_MESSAGE, hwnd, nullptr, nullptr)) != nullptr;)
+    CountTopLevel(hwnd, reinterpret_cast<LPARAM>(&counting));
+  return counting.count;
+}
+
+// The system's handle list (SystemExtendedHandleInformation), one entry per
+// handle of every process.
+struct SystemHandleEntry {
+  void* object;
+  ULONG_PTR process_id;
+  ULONG_PTR handle;
+  ULONG access;
+  USHORT creator_back_trace;
+  USHORT object_type;
+  ULONG attributes;
+  ULONG reserved;
+};
+struct SystemHandleList {
+  ULONG_PTR count;
+  ULONG_PTR reserved;
+  SystemHandleEntry entries[1];
+};
+constexpr ULONG kSystemExtendedHandleInformation = 64;
+constexpr NTSTATUS kStatusInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004);
+
+long HandleListCount(DWORD pid) {
+  using QuerySystemInformation = NTSTATUS(NTAPI*)(ULONG, void*, ULONG, ULONG*);
+  auto query = NtdllFunction<QuerySystemInformation>("NtQuerySystemInformation");
+  if (!query) return -1;
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    ULONG needed = 0;
+    NTSTATUS status = query(kSystemExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+                            &needed);
+    if (status == kStatusInfoLengthMismatch && buffer.size() < (64u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (status != 0) return -1;
+    break;
+  }
+  const auto* list = reinterpret_cast<const SystemHandleList*>(buffer.data());
+  long count = 0;
+  for (ULONG_PTR i = 0; i < list->count; ++i)
+    if (list->entries[i].process_id == pid) ++count;
+  return count;
+}
+
+long KernelHandles(HANDLE process, DWORD pid) {
+  DWORD count = 0;
+  if (GetProcessHandleCount(process, &count) && count) return static_cast<long>(count);
+  return HandleListCount(pid);
+}
+
+// Private bytes: committed memory that belongs to the process alone. Where
+// the system reports no figure, the committed private regions of its address
+// space are added up, which is what the figure means.
+SIZE_T PrivateBytes(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS_EX counters = {};
+  counters.cb = sizeof counters;
+  if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters) &&
+      counters.PrivateUsage)
+    return counters.PrivateUsage;
+  SIZE_T total = 0;
+  MEMORY_BASIC_INFORMATION region;
+  const char* address = nullptr;
+  while (VirtualQueryEx(process, address, &region, sizeof region) == sizeof region) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return total;
+}
+
+struct Holdings {
+  long gdi;
+  long user;
+  long handles;
+  SIZE_T private_bytes;
+};
+
+Holdings ReadHoldings(HANDLE process, DWORD pid) {
+  return {GdiObjects(process), UserObjects(process, pid), KernelHandles(process, pid), PrivateBytes(process)};
+}
+
+std::string Describe(const Holdings& h) {
+  return "GDI " + std::to_string(h.gdi) + ", USER " + std::to_string(h.user) + ", handles " +
+         std::to_string(h.handles) + ", private bytes " + std::to_string(h.private_bytes);
+}
+
+// ---------------------------------------------------------------------------
+
+int RefreshesToRun() {
+  const char* text = std::getenv("MEMSTATUS_SOAK_REFRESHES");
+  int count = text ? std::atoi(text) : 0;
+  return count > 0 ? count : kDefaultRefreshes;
+}
+
+HWND FindTimerWindow(HWND main_window) { return FindWindowExW(main_window, nullptr, kTimerClass, nullptr); }
+
+// One refresh as the timer runs it, then the label repaints it caused, so
+// that every cycle paints as well as draws. False when the program did not
+// answer in time.
+bool RefreshOnce(HWND main_window, HWND timer) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(timer, WM_TIMER, kTimerId, 0, SMTO_ABORTIFHUNG, 10000, &result)) return false;
+  return RedrawWindow(main_window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN) != FALSE;
+}
+
+bool RefreshMany(HWND main_window, HWND timer, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!RefreshOnce(main_window, timer)) {
+      ADD_FAILURE() << "refresh " << i + 1 << " of " << count << " got no answer";
+      return false;
+    }
+  return true;
+}
+
+// The load label's caption, "<n> %", proves that refreshes still reach it.
+bool ShowsLoad(HWND main_window) {
+  struct Search {
+    bool found;
+  } search = {false};
+  EnumChildWindows(
+      main_window,
+      [](HWND child, LPARAM param) -> BOOL {
+        std::string text = systest::WindowTextA(child);
+        if (text.size() >= 3 && text.compare(text.size() - 2, 2, " %") == 0) {
+          reinterpret_cast<Search*>(param)->found = true;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class SoakTest : public ::testing::TestWithParam<bool> {
+ protected:
+  std::wstring Exe() const { return GetParam() ? systest::TestBuildPath() : systest::ProductPath(); }
+};
+
+TEST_P(SoakTest, ThousandsOfRefreshesLeaveObjectsHandlesAndMemoryUnchanged) {
+  systest::ChildProcess child;
+  ASSERT_TRUE(child.Start(Exe())) << child.error();
+  HWND window = child.WaitForMainWindow();
+  ASSERT_NE(nullptr, window);
+  HWND timer = FindTimerWindow(window);
+  ASSERT_NE(nullptr, timer) << "no child window of class MemStatusTimer";
+
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, child.pid());
+  ASSERT_NE(nullptr, process);
+
+  // The warm-up lets whatever the first refreshes set up once (font caches,
+  // the bound library, DC caches) settle before the counting starts.
+  ASSERT_TRUE(RefreshMany(window, timer, kWarmUpRefreshes));
+  const Holdings before = ReadHoldings(process, child.pid());
+  ASSERT_GT(before.gdi, 0) << "no GDI count could be read";
+  ASSERT_GT(before.user, 0) << "no USER count could be read";
+  ASSERT_GT(before.handles, 0) << "no handle count could be read";
+  ASSERT_GT(before.private_bytes, 0u) << "no private bytes could be read";
+
+  const int refreshes = RefreshesToRun();
+  const DWORD start = GetTickCount();
+  ASSERT_TRUE(RefreshMany(window, timer, refreshes));
+  const DWORD elapsed = GetTickCount() - start;
+  const Holdings after = ReadHoldings(process, child.pid());
+  CloseHandle(process);
+
+  std::printf("soak: %d refreshes in %lu ms (%.3f ms each); before: %s; after: %s\n", refreshes, elapsed,
+              static_cast<double>(elapsed) / refreshes, Describe(before).c_str(), Describe(after).c_str());
+  EXPECT_EQ(before.gdi, after.gdi) << "GDI objects changed over " << refreshes << " refreshes";
+  EXPECT_EQ(before.user, after.user) << "USER objects changed";
+  EXPECT_EQ(before.handles, after.handles) << "kernel handles changed";
+  EXPECT_EQ(before.private_bytes, after.private_bytes) << "private bytes changed";
+
+  // Still alive, still showing refreshed figures, and it closes as usual.
+  EXPECT_TRUE(ShowsLoad(window));
+  ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE));
+  DWORD exit_code = 1;
+  ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code));
+  EXPECT_EQ(0u, exit_code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SoakTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "TestBuild" : "Product");
+                         });
+
+}  // namespace

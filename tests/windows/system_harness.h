@@ -1,0 +1,150 @@
+// Out-of-process test harness for the system tests: starts the program as a
+// child process, finds its windows, sends it keys and clicks through the
+// real input path, reads the screen and the exit code. Every wait is bounded;
+// a child still running when its ChildProcess goes away is killed.
+//
+// Paths: the program under test is found next to the test exe
+// (memstatus.exe, memstatus_test.exe), or where the environment variables
+// MEMSTATUS_EXE and MEMSTATUS_TEST_EXE point. Screenshots and other debugging
+// output go to MEMSTATUS_ARTIFACTS_DIR, by default "artifacts" next to the
+// test exe.
+//
+// Desktop size: scripts/test.sh runs the system tests under a 1024x768 Wine
+// virtual desktop. Tests whose name contains "Desktop1023x768" (suite or
+// test name) are left out of that pass and run in a second pass under a
+// 1023x768 desktop. Such a test should begin with
+//   ASSERT_TRUE(systest::DesktopSizeIs(1023, 768));
+// The script exports MEMSTATUS_DESKTOP_SIZE ("1024x768" / "1023x768").
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace systest {
+
+// The window caption "Vexlo内存监控显示", as GBK (code page 936) bytes and as
+// UTF-16.
+extern const char kCaptionGbk[];
+extern const wchar_t kCaptionW[];
+
+// Bounded waits, in milliseconds.
+constexpr DWORD kWindowTimeoutMs = 20000;
+constexpr DWORD kExitTimeoutMs = 10000;
+
+// Directory of the running test exe, with a trailing backslash.
+std::wstring ExeDir();
+// The shipped build (twin) and the build with test seams.
+std::wstring ProductPath();
+std::wstring TestBuildPath();
+// Where debugging output goes; created on demand.
+std::wstring ArtifactDir();
+
+std::wstring Widen(const std::string& utf8);
+std::string Narrow(const std::wstring& text);  // to UTF-8
+
+using EnvVars = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// A started program. The destructor kills it if it still runs; when the
+// current gtest test has failed by then, it first saves a screenshot to the
+// artifact directory.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  // Starts exe with the current environment plus extra_env (added or
+  // replacing). False (and a message in error()) when it cannot start.
+  bool Start(const std::wstring& exe, const EnvVars& extra_env = {});
+
+  DWORD pid() const { return pid_; }
+  HANDLE handle() const { return process_; }
+  bool Running() const;
+  const std::string& error() const { return error_; }
+
+  // Waits for the process to end; true and *exit_code when it did in time.
+  bool WaitForExit(DWORD timeout_ms, DWORD* exit_code);
+  // Exit code now (STILL_ACTIVE while it runs).
+  DWORD ExitCode() const;
+
+  // The program's visible top-level window whose caption is kCaptionW, or
+  // nullptr after timeout_ms (also when the process ended before).
+  HWND WaitForMainWindow(DWORD timeout_ms = kWindowTimeoutMs);
+  // A visible top-level window of this process with the given class name
+  // (e.g. "#32770" for a message box) and, when not null, the caption.
+  HWND WaitForWindow(const wchar_t* class_name, const wchar_t* caption,
+                     DWORD timeout_ms = kWindowTimeoutMs);
+  HWND FindWindowOfProcess(const wchar_t* class_name, const wchar_t* caption) const;
+
+  // Ends the process at once (exit code 0xDEAD) and waits for it.
+  void Kill();
+
+ private:
+  HANDLE process_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD pid_ = 0;
+  std::string error_;
+};
+
+// Window texts.
+std::string WindowTextA(HWND hwnd);  // bytes in the ANSI code page
+std::wstring WindowTextW(HWND hwnd);
+std::wstring ClassName(HWND hwnd);
+// Window and client rectangles in screen coordinates.
+RECT WindowRectOnScreen(HWND hwnd);
+RECT ClientRectOnScreen(HWND hwnd);
+
+// The virtual desktop has this size (GetSystemMetrics(SM_CX/CYSCREEN)).
+bool DesktopSizeIs(int width, int height);
+
+// Input through SendInput. The target window is brought to the foreground
+// first; false when that or SendInput fails.
+bool BringToForeground(HWND hwnd);
+bool PressKey(HWND target, WORD vk);
+// Keys pressed in order and released in reverse, e.g. {VK_MENU, VK_F4}.
+bool PressKeys(HWND target, const std::vector<WORD>& vks);
+// Left click at a point of the screen (cursor placed with SetCursorPos,
+// button down/up through SendInput).
+bool ClickAt(POINT screen_point);
+// Lets queued input and painting settle: sleeps in short steps, up to ms.
+void Settle(DWORD ms = 200);
+
+// A copy of part of the screen, 32-bit pixels 0x00RRGGBB, top row first.
+struct Screenshot {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+
+  bool empty() const { return pixels.empty(); }
+  // Pixel at screen coordinates, as COLORREF (0x00BBGGRR), or CLR_INVALID.
+  COLORREF At(int screen_x, int screen_y) const;
+  // Number of pixels in the screen rectangle r for which pred(COLORREF) holds.
+  template <class Pred>
+  int Count(const RECT& r, Pred pred) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        COLORREF c = At(x, y);
+        if (c != CLR_INVALID && pred(c)) ++n;
+      }
+    return n;
+  }
+  bool SavePng(const std::wstring& path) const;
+  bool SaveBmp(const std::wstring& path) const;
+};
+
+Screenshot CaptureScreen();
+Screenshot CaptureRect(const RECT& screen_rect);
+Screenshot CaptureWindow(HWND hwnd);  // its window rectangle
+// Saves a screenshot of the whole screen as <ArtifactDir>\<name>.png and
+// returns the path (empty on failure).
+std::wstring SaveScreenshot(const std::string& name);
+// Name of the running gtest test, "Suite.Test", usable as a file name.
+std::string CurrentTestName();
+
+}  // namespace systest

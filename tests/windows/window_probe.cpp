@@ -1,0 +1,330 @@
+#include "tests/windows/window_probe.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace probe {
+
+namespace {
+
+// Owns a device context made with CreateCompatibleDC.
+class MemoryDc {
+ public:
+  MemoryDc() : dc_(CreateCompatibleDC(nullptr)) {}
+  ~MemoryDc() {
+    if (dc_) DeleteDC(dc_);
+  }
+  MemoryDc(const MemoryDc&) = delete;
+  MemoryDc& operator=(const MemoryDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// Owns a bitmap (or any other GDI object) and deletes it.
+class GdiBitmap {
+ public:
+  explicit GdiBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
+  ~GdiBitmap() {
+    if (bitmap_) DeleteObject(bitmap_);
+  }
+  GdiBitmap(const GdiBitmap&) = delete;
+  GdiBitmap& operator=(const GdiBitmap&) = delete;
+  HBITMAP get() const { return bitmap_; }
+
+ private:
+  HBITMAP bitmap_;
+};
+
+// Owns an open file handle.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE h) : h_(h) {}
+  ~FileHandle() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  HANDLE get() const { return h_; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE h_;
+};
+
+struct DescendantSearch {
+  const wchar_t* class_name;
+  Place place;
+  HWND found;
+};
+
+BOOL CALLBACK MatchDescendant(HWND hwnd, LPARAM lp) {
+  auto* search = reinterpret_cast<DescendantSearch*>(lp);
+  if (systest::ClassName(hwnd) == search->class_name && PlaceInParent(hwnd) == search->place) {
+    search->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct TopLevelSearch {
+  DWORD pid;
+  const wchar_t* caption;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND hwnd, LPARAM lp) {
+  auto* search = reinterpret_cast<TopLevelSearch*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner == search->pid && systest::WindowTextW(hwnd) == search->caption) {
+    search->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+INPUT Key(WORD vk, bool up) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return in;
+}
+
+bool Send(std::vector<INPUT> inputs) {
+  return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+// Waits until the system-wide key state of vk is down (or up).
+bool WaitForKeyState(WORD vk, bool down) {
+  for (int i = 0; i < 100; ++i) {
+    if (((GetAsyncKeyState(vk) & 0x8000) != 0) == down) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+}  // namespace
+
+Place PlaceInParent(HWND hwnd) {
+  RECT r = {};
+  GetWindowRect(hwnd, &r);
+  HWND parent = GetAncestor(hwnd, GA_PARENT);
+  if (parent && parent != GetDesktopWindow()) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return Place{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+std::string ToString(const Place& p) {
+  return "(" + std::to_string(p.left) + ", " + std::to_string(p.top) + ") " + std::to_string(p.width) + "x" +
+         std::to_string(p.height);
+}
+
+std::vector<HWND> ChildrenTopFirst(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child && children.size() < 100;
+       child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+HWND FindDescendant(HWND root, const wchar_t* class_name, const Place& place) {
+  DescendantSearch search{class_name, place, nullptr};
+  EnumChildWindows(root, MatchDescendant, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string Gbk(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int n = WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+std::string Escaped(const std::string& bytes) {
+  std::string out = "\"";
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out + "\"";
+}
+
+std::wstring TempFile(const wchar_t* stem) {
+  static unsigned counter = 0;
+  wchar_t dir[MAX_PATH];
+  DWORD n = GetTempPathW(MAX_PATH, dir);
+  std::wstring path = (n > 0 && n < MAX_PATH) ? std::wstring(dir, n) : L".\\";
+  path += std::wstring(stem) + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter) +
+          L"_" + std::to_wstring(GetTickCount()) + L".txt";
+  DeleteFileW(path.c_str());
+  return path;
+}
+
+bool WriteTextFile(const std::wstring& path, const std::string& text) {
+  FileHandle f(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.valid()) return false;
+  DWORD written = 0;
+  return WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
+}
+
+std::vector<LogLine> ReadLog(const std::wstring& path) {
+  std::vector<LogLine> lines;
+  FileHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!f.valid()) return lines;
+  std::string text;
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream fields(line);
+    LogLine entry;
+    if (!(fields >> entry.tick >> entry.event)) continue;
+    std::getline(fields >> std::ws, entry.detail);
+    lines.push_back(entry);
+  }
+  return lines;
+}
+
+int FindEvent(const std::vector<LogLine>& log, const std::string& event, int from) {
+  for (int i = from; i < static_cast<int>(log.size()); ++i)
+    if (log[i].event == event) return i;
+  return -1;
+}
+
+std::string LogText(const std::vector<LogLine>& log) {
+  std::string out;
+  for (const auto& l : log)
+    out += "  " + std::to_string(l.tick) + " " + l.event + (l.detail.empty() ? "" : " " + l.detail) + "\n";
+  return out;
+}
+
+HWND FindTopLevelWindow(DWORD pid, const wchar_t* caption) {
+  TopLevelSearch search{pid, caption, nullptr};
+  EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool PressWithModifierHeld(HWND target, WORD modifier, WORD key) {
+  if (target && !systest::BringToForeground(target)) return false;
+  if (!Send({Key(modifier, false)})) return false;
+  // The target must see the modifier down before the key arrives: its key
+  // state is what the program consults.
+  bool held = WaitForKeyState(modifier, true);
+  bool pressed = held && Send({Key(key, false), Key(key, true)});
+  bool released = Send({Key(modifier, true)}) && WaitForKeyState(modifier, false);
+  return held && pressed && released;
+}
+
+bool FindCloseButton(HWND window, POINT* point) {
+  RECT r = systest::WindowRectOnScreen(window);
+  long sum_x = 0, sum_y = 0, hits = 0;
+  // The caption bar lies at the top; the close button at its right end.
+  for (int y = r.top; y < r.top + 40 && y < r.bottom; ++y) {
+    for (int x = r.right - 1; x >= r.right - 80 && x >= r.left; --x) {
+      DWORD_PTR result = HTNOWHERE;
+      if (!SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &result))
+        return false;
+      if (result == HTCLOSE) {
+        sum_x += x;
+        sum_y += y;
+        ++hits;
+      }
+    }
+  }
+  if (hits == 0) return false;
+  point->x = sum_x / hits;
+  point->y = sum_y / hits;
+  return true;
+}
+
+TextImage RenderCaption(const std::string& gbk) {
+  TextImage image;
+  const int kWidth = 400, kHeight = 48;
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = kWidth;
+  bi.bmiHeader.biHeight = -kHeight;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  MemoryDc dc;
+  GdiBitmap bitmap(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dc.get() || !bitmap.get() || !bits) return image;
+
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  HGDIOBJ old_bitmap = SelectObject(dc.get(), bitmap.get());
+  HGDIOBJ old_font = SelectObject(dc.get(), GetStockObject(DEFAULT_GUI_FONT));
+  RECT all = {0, 0, kWidth, kHeight};
+  HBRUSH brush = CreateSolidBrush(face);
+  FillRect(dc.get(), &all, brush);
+  DeleteObject(brush);
+  SetTextColor(dc.get(), RGB(0, 0, 0));
+  SetBkMode(dc.get(), TRANSPARENT);
+  TextOutA(dc.get(), 8, 8, gbk.data(), static_cast<int>(gbk.size()));
+  GdiFlush();
+  SelectObject(dc.get(), old_font);
+  SelectObject(dc.get(), old_bitmap);
+
+  const uint32_t* px = static_cast<const uint32_t*>(bits);
+  auto at = [&](int x, int y) {
+    uint32_t p = px[y * kWidth + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  };
+  int left = kWidth, top = kHeight, right = -1, bottom = -1;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (at(x, y) != face) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) return image;
+  image.width = right - left + 1;
+  image.height = bottom - top + 1;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) image.pixels.push_back(at(x, y));
+  return image;
+}
+
+bool FindImage(const systest::Screenshot& shot, const RECT& area, const TextImage& image, POINT* where) {
+  if (image.pixels.empty()) return false;
+  for (int y = area.top; y + image.height <= area.bottom; ++y) {
+    for (int x = area.left; x + image.width <= area.right; ++x) {
+      bool match = true;
+      for (int iy = 0; match && iy < image.height; ++iy)
+        for (int ix = 0; match && ix < image.width; ++ix)
+          match = shot.At(x + ix, y + iy) == image.pixels[iy * image.width + ix];
+      if (match) {
+        if (where) *where = POINT{x, y};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+RECT ClientPartOnScreen(HWND window, int left, int top, int right, int bottom) {
+  POINT corners[2] = {{left, top}, {right, bottom}};
+  MapWindowPoints(window, nullptr, corners, 2);
+  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+}  // namespace probe

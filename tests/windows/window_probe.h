@@ -1,0 +1,84 @@
+// Helpers of the window tests that look at the program from outside: the
+// child-window tree read with the ordinary Win32 calls, texts as code page 936
+// bytes, the event log of the test build, keys with a modifier held, the
+// close button, and text found on the screen by its rendered image.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/windows/system_harness.h"
+
+namespace probe {
+
+// Outer rectangle of a window relative to its parent's client area (screen
+// coordinates for a top-level window), as left, top, width, height.
+struct Place {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const Place& o) const {
+    return left == o.left && top == o.top && width == o.width && height == o.height;
+  }
+};
+Place PlaceInParent(HWND hwnd);
+std::string ToString(const Place& place);
+
+// Direct children of a window in stacking order, the topmost first.
+std::vector<HWND> ChildrenTopFirst(HWND parent);
+
+// The descendant of root with this class whose place in its parent is place,
+// or nullptr.
+HWND FindDescendant(HWND root, const wchar_t* class_name, const Place& place);
+
+// UTF-16 text as code page 936 bytes, the way the program hands it to the
+// ANSI functions.
+std::string Gbk(const std::wstring& text);
+// Bytes made readable for a failure message: ASCII as is, others as \xNN.
+std::string Escaped(const std::string& bytes);
+
+// A fresh, empty file in the temporary folder; its path.
+std::wstring TempFile(const wchar_t* stem);
+bool WriteTextFile(const std::wstring& path, const std::string& text);
+
+// One line of the test build's event log: "<tick> <event> [detail]".
+struct LogLine {
+  DWORD tick = 0;
+  std::string event;
+  std::string detail;
+};
+std::vector<LogLine> ReadLog(const std::wstring& path);
+// Index of the first line with this event at or after from, or -1.
+int FindEvent(const std::vector<LogLine>& log, const std::string& event, int from = 0);
+std::string LogText(const std::vector<LogLine>& log);
+
+// A top-level window of process pid with this caption, visible or not.
+HWND FindTopLevelWindow(DWORD pid, const wchar_t* caption);
+
+// Holds modifier down through SendInput, waits until the system reports it
+// down, then presses and releases key, then releases the modifier and waits
+// until it is reported up again. False when any step fails.
+bool PressWithModifierHeld(HWND target, WORD modifier, WORD key);
+
+// A point of the window's close button, found by asking the window itself
+// where its caption-bar parts are (WM_NCHITTEST). False when there is none.
+bool FindCloseButton(HWND window, POINT* point);
+
+// A text rendered the way the program renders its captions: the default GUI
+// font, black, on the 3-D face colour; cut to the pixels the text touches.
+struct TextImage {
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;  // top row first
+};
+TextImage RenderCaption(const std::string& gbk);
+
+// Whether the image appears, pixel for pixel, somewhere inside the screen
+// rectangle area of the screenshot; where (screen coordinates) when it does.
+bool FindImage(const systest::Screenshot& shot, const RECT& area, const TextImage& image, POINT* where = nullptr);
+
+// Screen rectangle of a part of window's client area given in client
+// coordinates.
+RECT ClientPartOnScreen(HWND window, int left, int top, int right, int bottom);
+
+}  // namespace probe
