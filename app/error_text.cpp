@@ -1,4 +1,4 @@
-#include "error_text.h"
+#include "app/error_text.h"
 
 namespace error_text {
 const char kBoxCaption[] = "\xB4\xED\xCE\xF3";

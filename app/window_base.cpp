@@ -1,4 +1,4 @@
-#include "window_base.h"
+#include "app/window_base.h"
 
 WindowBase::~WindowBase()
 {

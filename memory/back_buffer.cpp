@@ -1,4 +1,4 @@
-#include "back_buffer.h"
+#include "memory/back_buffer.h"
 
 void FillSolid(HDC dc, int width, int height, COLORREF colour)
 {

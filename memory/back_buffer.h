@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "gdi_owners.h"
+#include "memory/gdi_owners.h"
 
 // Fills the rectangle (0, 0, width, height) of `dc` with a solid brush of
 // `colour` by a pattern copy, whatever pen, brush or mix mode is selected.

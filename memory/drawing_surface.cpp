@@ -1,4 +1,4 @@
-#include "drawing_surface.h"
+#include "memory/drawing_surface.h"
 
 namespace {
 

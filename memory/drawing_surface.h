@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <windows.h>
 
-#include "../app/window_base.h"
-#include "back_buffer.h"
-#include "gdi_owners.h"
+#include "app/window_base.h"
+#include "memory/back_buffer.h"
+#include "memory/gdi_owners.h"
 
 struct CanvasSettings {
     bool clientEdge;            // WS_EX_CLIENTEDGE

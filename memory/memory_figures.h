@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "memory_status.h"
+#include "memory/memory_status.h"
 
 // Longest decimal text of a 64-bit integer, sign and terminating zero included.
 constexpr std::size_t kDecimalBufferSize = 21;

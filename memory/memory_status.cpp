@@ -1,4 +1,4 @@
-#include "memory_status.h"
+#include "memory/memory_status.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "usage_gauge.h"
+#include "memory/usage_gauge.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "usage_gauge.h"
+#include "memory/usage_gauge.h"
 
-#include "../app/layout.h"
-#include "../app/window_layer.h"
+#include "app/layout.h"
+#include "app/window_layer.h"
 
 void DrawUsageGauge(uint32_t load, uint32_t windowId, uint32_t canvasId, uint32_t litColour, uint32_t unlitColour)
 {

@@ -29,7 +29,7 @@ configure_tree() {
   shift 2
   if [ ! -f "$dir/CMakeCache.txt" ] || [ ! -f "$dir/Makefile" ]; then
     log "configuring $name"
-    cmake -S "$ROOT" -B "$dir" -G "Unix Makefiles" \
+    run_child cmake -S "$ROOT" -B "$dir" -G "Unix Makefiles" \
       -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=MinSizeRel "$@" >"$dir.configure.log" 2>&1 || {
       cat "$dir.configure.log" >&2; return 1; }
   fi
@@ -42,7 +42,7 @@ build_tree() {
   local targets=()
   for t in "$@"; do targets+=(--target "$t"); done
   log "building $name${*:+ ($*)}"
-  cmake --build "$dir" -j2 "${targets[@]}" >"$dir.build.log" 2>&1 || {
+  run_child cmake --build "$dir" -j2 "${targets[@]}" >"$dir.build.log" 2>&1 || {
     tail -n 60 "$dir.build.log" >&2
     log "build of $name failed, full log: $dir.build.log"
     return 1; }
@@ -108,11 +108,12 @@ install_cleanup_trap() {
   trap 'log "interrupted"; kill_child; exit 130' INT TERM HUP
 }
 
-# Runs a command in the background and waits for it, so that a signal to the
-# script is handled at once (the trap ends the command): run_child CMD...
+# Runs a command in its own process group in the background and waits for
+# it, so that a signal to the script is handled at once: the trap ends the
+# command and everything it started. run_child CMD...
 CHILD_PID=
 run_child() {
-  "$@" &
+  setsid -w "$@" &
   CHILD_PID=$!
   wait "$CHILD_PID"
   local rc=$?
@@ -120,7 +121,7 @@ run_child() {
   return $rc
 }
 kill_child() {
-  [ -n "$CHILD_PID" ] && kill "$CHILD_PID" 2>/dev/null
+  [ -n "$CHILD_PID" ] && kill -TERM -- "-$CHILD_PID" 2>/dev/null
   CHILD_PID=
   return 0
 }

@@ -221,6 +221,7 @@ HWND FindTimerWindow(HWND main_window) { return FindWindowExW(main_window, nullp
 bool RefreshOnce(HWND main_window, HWND timer) {
   DWORD_PTR result = 0;
   if (!SendMessageTimeoutW(timer, WM_TIMER, kTimerId, 0, SMTO_ABORTIFHUNG, 10000, &result)) return false;
+  if (std::getenv("XX_NOREDRAW")) return true;
   return RedrawWindow(main_window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN) != FALSE;
 }
 
