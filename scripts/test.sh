@@ -77,7 +77,7 @@ record_suite "static pe_check (i686 memstatus.exe)" "$RESULTS/pe_check.xml" $rc
 
 if [ "${MEMSTATUS_SKIP_REPRO:-0}" != 1 ]; then
   log "reproducible build check (second clean i686 build)"
-  bash "$ROOT/tests/static/repro_check.sh" "$BUILD/i686/memstatus.exe" >&2
+  run_child bash "$ROOT/tests/static/repro_check.sh" "$BUILD/i686/memstatus.exe" >&2
   record_check "reproducible i686 build" $?
 fi
 

@@ -8,6 +8,7 @@ REF=${1:-$ROOT/build/i686/memstatus.exe}
 [ -f "$REF" ] || { echo "repro_check: $REF missing" >&2; exit 1; }
 tmp=$(mktemp -d /tmp/memstatus-repro.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
+trap 'exit 130' INT TERM
 if ! cmake -S "$ROOT" -B "$tmp" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i686-w64-mingw32.cmake" \
       -DCMAKE_BUILD_TYPE=MinSizeRel -DMEMSTATUS_WINDOWS_TESTS=OFF >"$tmp/log" 2>&1 ||
    ! cmake --build "$tmp" -j2 --target memstatus >>"$tmp/log" 2>&1; then

@@ -121,4 +121,12 @@ std::string Dump(const std::vector<LogEntry>& log) {
   return text;
 }
 
+std::string Gbk(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int n = WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(n > 0 ? n : 0, '\0');
+  if (n > 0) WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), &bytes[0], n, nullptr, nullptr);
+  return bytes;
+}
+
 }  // namespace systest

@@ -71,4 +71,7 @@ size_t Count(const std::vector<LogEntry>& log, const std::string& event, size_t 
 // The log as text, for failure messages.
 std::string Dump(const std::vector<LogEntry>& log);
 
+// A text in code page 936 bytes, as the program's ANSI texts are.
+std::string Gbk(const std::wstring& text);
+
 }  // namespace systest

@@ -24,6 +24,7 @@ namespace {
 // The refresh timer is a hidden child window of this class; a WM_TIMER with
 // its timer identifier runs one refresh, exactly like a tick.
 const wchar_t kTimerClass[] = L"MemStatusTimer";
+const wchar_t kLabelClass[] = L"MemStatusLabel";
 constexpr WPARAM kTimerId = 1000;
 constexpr int kWarmUpRefreshes = 300;
 constexpr int kDefaultRefreshes = 10000;
@@ -213,22 +214,58 @@ int RefreshesToRun() {
   return count > 0 ? count : kDefaultRefreshes;
 }
 
-HWND FindTimerWindow(HWND main_window) { return FindWindowExW(main_window, nullptr, kTimerClass, nullptr); }
+// The windows a refresh touches: the timer child that runs it and the
+// labels whose captions it rewrites.
+struct Target {
+  HWND main_window;
+  HWND timer;
+  std::vector<HWND> labels;
+};
 
-// One refresh as the timer runs it, then the label repaints it caused, so
-// that every cycle paints as well as draws. False when the program did not
-// answer in time.
-bool RefreshOnce(HWND main_window, HWND timer) {
-  DWORD_PTR result = 0;
-  if (!SendMessageTimeoutW(timer, WM_TIMER, kTimerId, 0, SMTO_ABORTIFHUNG, 10000, &result)) return false;
-  if (std::getenv("XX_NOREDRAW")) return true;
-  return RedrawWindow(main_window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN) != FALSE;
+BOOL CALLBACK CollectLabel(HWND child, LPARAM param) {
+  if (systest::ClassName(child) == kLabelClass) reinterpret_cast<Target*>(param)->labels.push_back(child);
+  return TRUE;
 }
 
-bool RefreshMany(HWND main_window, HWND timer, int count) {
+bool FindTarget(HWND main_window, Target* target) {
+  target->main_window = main_window;
+  target->timer = FindWindowExW(main_window, nullptr, kTimerClass, nullptr);
+  target->labels.clear();
+  EnumChildWindows(main_window, CollectLabel, reinterpret_cast<LPARAM>(target));
+  return target->timer && !target->labels.empty();
+}
+
+// The labels repaint in the program's own message loop once the refresh has
+// returned: wait until none of them has anything left to paint, so that
+// every cycle paints as well as draws (sending the next tick at once would
+// starve the paints, which come last in the queue).
+bool WaitForPaints(const Target& target) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    bool pending = false;
+    for (HWND label : target.labels)
+      if (GetUpdateRect(label, nullptr, FALSE)) {
+        pending = true;
+        break;
+      }
+    if (!pending) return true;
+    if (GetTickCount() - start > 10000) return false;
+    Sleep(0);
+  }
+}
+
+// One refresh exactly as a tick runs it, then its label repaints. False
+// when the program did not answer in time.
+bool RefreshOnce(const Target& target) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(target.timer, WM_TIMER, kTimerId, 0, SMTO_ABORTIFHUNG, 10000, &result) &&
+         WaitForPaints(target);
+}
+
+bool RefreshMany(const Target& target, int count) {
   for (int i = 0; i < count; ++i)
-    if (!RefreshOnce(main_window, timer)) {
-      ADD_FAILURE() << "refresh " << i + 1 << " of " << count << " got no answer";
+    if (!RefreshOnce(target)) {
+      ADD_FAILURE() << "refresh " << i + 1 << " of " << count << " got no answer or never painted";
       return false;
     }
   return true;
@@ -253,25 +290,21 @@ bool ShowsLoad(HWND main_window) {
   return search.found;
 }
 
-class SoakTest : public ::testing::TestWithParam<bool> {
- protected:
-  std::wstring Exe() const { return GetParam() ? systest::TestBuildPath() : systest::ProductPath(); }
-};
-
-TEST_P(SoakTest, ThousandsOfRefreshesLeaveObjectsHandlesAndMemoryUnchanged) {
+// The shipped code itself: a tick sent from outside needs no test seam.
+TEST(SoakTest, ThousandsOfRefreshesLeaveObjectsHandlesAndMemoryUnchanged) {
   systest::ChildProcess child;
-  ASSERT_TRUE(child.Start(Exe())) << child.error();
+  ASSERT_TRUE(child.Start(systest::ProductPath())) << child.error();
   HWND window = child.WaitForMainWindow();
   ASSERT_NE(nullptr, window);
-  HWND timer = FindTimerWindow(window);
-  ASSERT_NE(nullptr, timer) << "no child window of class MemStatusTimer";
+  Target target;
+  ASSERT_TRUE(FindTarget(window, &target)) << "no timer window or no labels";
 
   HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, child.pid());
   ASSERT_NE(nullptr, process);
 
   // The warm-up lets whatever the first refreshes set up once (font caches,
   // the bound library, DC caches) settle before the counting starts.
-  ASSERT_TRUE(RefreshMany(window, timer, kWarmUpRefreshes));
+  ASSERT_TRUE(RefreshMany(target, kWarmUpRefreshes));
   const Holdings before = ReadHoldings(process, child.pid());
   ASSERT_GT(before.gdi, 0) << "no GDI count could be read";
   ASSERT_GT(before.user, 0) << "no USER count could be read";
@@ -280,7 +313,7 @@ TEST_P(SoakTest, ThousandsOfRefreshesLeaveObjectsHandlesAndMemoryUnchanged) {
 
   const int refreshes = RefreshesToRun();
   const DWORD start = GetTickCount();
-  ASSERT_TRUE(RefreshMany(window, timer, refreshes));
+  ASSERT_TRUE(RefreshMany(target, refreshes));
   const DWORD elapsed = GetTickCount() - start;
   const Holdings after = ReadHoldings(process, child.pid());
   CloseHandle(process);
@@ -299,10 +332,5 @@ TEST_P(SoakTest, ThousandsOfRefreshesLeaveObjectsHandlesAndMemoryUnchanged) {
   ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code));
   EXPECT_EQ(0u, exit_code);
 }
-
-INSTANTIATE_TEST_SUITE_P(Builds, SoakTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "TestBuild" : "Product");
-                         });
 
 }  // namespace

@@ -62,7 +62,7 @@ struct DescendantSearch {
 
 BOOL CALLBACK MatchDescendant(HWND hwnd, LPARAM lp) {
   auto* search = reinterpret_cast<DescendantSearch*>(lp);
-  if (systest::ClassName(hwnd) == search->class_name && PlaceInParent(hwnd) == search->place) {
+  if (SameClass(hwnd, search->class_name) && PlaceInParent(hwnd) == search->place) {
     search->found = hwnd;
     return FALSE;
   }
@@ -214,6 +214,54 @@ std::string LogText(const std::vector<LogLine>& log) {
   return out;
 }
 
+bool SameClass(HWND hwnd, const wchar_t* class_name) {
+  return _wcsicmp(systest::ClassName(hwnd).c_str(), class_name) == 0;
+}
+
+Launched::~Launched() {
+  Kill();
+  if (process_) CloseHandle(process_);
+}
+
+bool Launched::Start(const std::wstring& exe, const systest::EnvVars& extra_env) {
+  // The child inherits this process's environment: set the extra variables
+  // for the moment of creation, then put back what was there.
+  struct Saved {
+    std::wstring name;
+    bool was_set;
+    std::wstring value;
+  };
+  std::vector<Saved> saved;
+  for (const auto& kv : extra_env) {
+    wchar_t old[1024];
+    DWORD n = GetEnvironmentVariableW(kv.first.c_str(), old, 1024);
+    const bool was_set = n > 0 && n < 1024;
+    saved.push_back({kv.first, was_set, was_set ? std::wstring(old, n) : std::wstring()});
+    SetEnvironmentVariableW(kv.first.c_str(), kv.second.c_str());
+  }
+  std::wstring cmd = L"\"" + exe + L"\"";
+  std::vector<wchar_t> cmd_buf(cmd.begin(), cmd.end());
+  cmd_buf.push_back(L'\0');
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  BOOL ok = CreateProcessW(exe.c_str(), cmd_buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  for (const Saved& v : saved) SetEnvironmentVariableW(v.name.c_str(), v.was_set ? v.value.c_str() : nullptr);
+  if (!ok) return false;
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = pi.dwProcessId;
+  return true;
+}
+
+bool Launched::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+void Launched::Kill() {
+  if (!Running()) return;
+  TerminateProcess(process_, 0xDEAD);
+  WaitForSingleObject(process_, 5000);
+}
+
 HWND FindTopLevelWindow(DWORD pid, const wchar_t* caption) {
   TopLevelSearch search{pid, caption, nullptr};
   EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
@@ -235,8 +283,9 @@ bool FindCloseButton(HWND window, POINT* point) {
   RECT r = systest::WindowRectOnScreen(window);
   long sum_x = 0, sum_y = 0, hits = 0;
   // The caption bar lies at the top; the close button at its right end.
-  for (int y = r.top; y < r.top + 40 && y < r.bottom; ++y) {
-    for (int x = r.right - 1; x >= r.right - 80 && x >= r.left; --x) {
+  // Every second pixel is fine enough for a button some 16 pixels wide.
+  for (int y = r.top; y < r.top + 40 && y < r.bottom; y += 2) {
+    for (int x = r.right - 1; x >= r.right - 80 && x >= r.left; x -= 2) {
       DWORD_PTR result = HTNOWHERE;
       if (!SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &result))
         return false;

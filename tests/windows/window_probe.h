@@ -53,6 +53,28 @@ std::vector<LogLine> ReadLog(const std::wstring& path);
 int FindEvent(const std::vector<LogLine>& log, const std::string& event, int from = 0);
 std::string LogText(const std::vector<LogLine>& log);
 
+// Class names compare without regard to case ("Button" and "BUTTON").
+bool SameClass(HWND hwnd, const wchar_t* class_name);
+
+// A program started without waiting for it to go idle, so that a test can
+// watch its window from the first moment; killed if it still runs when this
+// goes away. The extra variables are added to the inherited environment.
+class Launched {
+ public:
+  Launched() = default;
+  Launched(const Launched&) = delete;
+  Launched& operator=(const Launched&) = delete;
+  ~Launched();
+  bool Start(const std::wstring& exe, const systest::EnvVars& extra_env);
+  DWORD pid() const { return pid_; }
+  bool Running() const;
+  void Kill();
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
 // A top-level window of process pid with this caption, visible or not.
 HWND FindTopLevelWindow(DWORD pid, const wchar_t* caption);
 

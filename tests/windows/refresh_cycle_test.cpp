@@ -1,0 +1,498 @@
+// Start-up, the refresh cycle and shutdown, seen from outside the program:
+// the seven figure labels read through their window texts, the test build's
+// event log, the tick timing, and the three ways of closing the window.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/windows/program_log.h"
+#include "tests/windows/system_harness.h"
+
+namespace {
+
+using systest::Count;
+using systest::Dump;
+using systest::Find;
+using systest::LogEntry;
+using systest::MemoryRecord;
+using systest::Positions;
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// ---------------------------------------------------------------------------
+// The seven labels that show figures, in the order the program writes them:
+// the load, total and available physical memory, total and available
+// virtual space, total and available paging file. A label is known by its
+// group box and its place there, which is fixed by the window's layout.
+constexpr int kFigureCount = 7;
+using FigureTexts = std::array<std::string, kFigureCount>;
+
+struct FigureSlot {
+  const char* name;
+  const wchar_t* group;  // caption of the group box that holds it
+  int left, top;         // place in the group box's client area
+};
+
+const wchar_t kUsageGroup[] = L"\u5185\u5B58\u4F7F\u7528";                    // 内存使用
+const wchar_t kFigureGroup[] = L"\u7269\u7406/\u865A\u62DF\u5185\u5B58(K)";  // 物理/虚拟内存(K)
+
+const FigureSlot kFigureSlots[kFigureCount] = {
+    {"load", kUsageGroup, 14, 82},          {"total physical", kFigureGroup, 74, 14},
+    {"available physical", kFigureGroup, 74, 28}, {"total virtual", kFigureGroup, 93, 42},
+    {"available virtual", kFigureGroup, 93, 57},  {"total paging file", kFigureGroup, 94, 72},
+    {"available paging file", kFigureGroup, 94, 87},
+};
+
+struct LabelSearch {
+  std::array<HWND, kFigureCount> found{};
+};
+
+BOOL CALLBACK CollectLabel(HWND hwnd, LPARAM lp) {
+  auto* search = reinterpret_cast<LabelSearch*>(lp);
+  if (systest::ClassName(hwnd) != L"MemStatusLabel") return TRUE;
+  HWND group = GetParent(hwnd);
+  RECT place = systest::WindowRectOnScreen(hwnd);
+  POINT corner = {place.left, place.top};
+  ScreenToClient(group, &corner);
+  const std::wstring caption = systest::WindowTextW(group);
+  for (int i = 0; i < kFigureCount; ++i) {
+    const FigureSlot& slot = kFigureSlots[i];
+    if (caption == slot.group && corner.x == slot.left && corner.y == slot.top) search->found[i] = hwnd;
+  }
+  return TRUE;
+}
+
+// All seven labels of the main window, or an assertion failure.
+std::array<HWND, kFigureCount> FindFigureLabels(HWND window) {
+  LabelSearch search;
+  EnumChildWindows(window, CollectLabel, reinterpret_cast<LPARAM>(&search));
+  for (int i = 0; i < kFigureCount; ++i)
+    EXPECT_NE(nullptr, search.found[i]) << "no label for the " << kFigureSlots[i].name << " figure";
+  return search.found;
+}
+
+FigureTexts ReadFigures(const std::array<HWND, kFigureCount>& labels) {
+  FigureTexts texts;
+  for (int i = 0; i < kFigureCount; ++i) texts[i] = labels[i] ? systest::WindowTextA(labels[i]) : "<no label>";
+  return texts;
+}
+
+// What a record must look like on screen, worked out here independently of
+// the program: the load in decimal with " %", each byte count as whole
+// kilobytes, every field read as unsigned.
+FigureTexts ExpectedFigures(const MemoryRecord& r) {
+  auto kb = [](uint32_t bytes) { return std::to_string(bytes / 1024u); };
+  return {std::to_string(r.load) + " %", kb(r.total_phys),     kb(r.avail_phys),     kb(r.total_virtual),
+          kb(r.avail_virtual),           kb(r.total_page_file), kb(r.avail_page_file)};
+}
+
+// The number of a figure text ("1234", or "37 %" for the load).
+bool ParseFigure(std::string text, long long* value) {
+  if (text.size() > 2 && text.compare(text.size() - 2, 2, " %") == 0) text.resize(text.size() - 2);
+  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  *value = std::stoll(text);
+  return true;
+}
+
+std::string Show(const FigureTexts& texts) {
+  std::string out;
+  for (int i = 0; i < kFigureCount; ++i) out += std::string(kFigureSlots[i].name) + "=\"" + texts[i] + "\" ";
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The test build, started with a record file and an event log.
+class TestBuild {
+ public:
+  explicit TestBuild(const MemoryRecord& first) : record_("record") { record_.Write(systest::RecordFileText(first)); }
+
+  // Starts it; extra settings are added to the record and the log.
+  bool Start(const systest::EnvVars& extra = {}) {
+    systest::EnvVars env = {{L"MEMSTATUS_TEST_RECORD", record_.path()}, {L"MEMSTATUS_TEST_LOG", log_.path()}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return child_.Start(systest::TestBuildPath(), env);
+  }
+  bool SetRecord(const MemoryRecord& r) const { return record_.Write(systest::RecordFileText(r)); }
+
+  systest::ChildProcess& child() { return child_; }
+  const systest::ProgramLog& log() const { return log_; }
+
+ private:
+  systest::ScratchFile record_;
+  systest::ProgramLog log_;
+  systest::ChildProcess child_;  // last: killed before the files go
+};
+
+// A record whose seven shown fields all differ, so a figure in the wrong
+// label cannot go unnoticed.
+constexpr MemoryRecord kDistinct = {32, 37, 536870912, 268435456, 805306368, 402653184, 2147352576, 2013265920};
+
+// Ends the program with Esc and expects the normal exit code.
+void CloseWithEsc(systest::ChildProcess& child, HWND window) {
+  ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE));
+  DWORD exit_code = 0;
+  ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "Esc did not end the program";
+  EXPECT_EQ(0u, exit_code);
+}
+
+// ---------------------------------------------------------------------------
+TEST(StartUp, FirstRefreshBindsTheFunctionAndFillsTheLabelsBeforeTheWindowShows) {
+  TestBuild program(kDistinct);
+  ASSERT_TRUE(program.Start()) << program.child().error();
+  HWND window = program.child().WaitForMainWindow();
+  ASSERT_NE(nullptr, window);
+
+  // Read at once: the figures of the first sample must already be there,
+  // never the design-time "0%" and empty labels.
+  const auto labels = FindFigureLabels(window);
+  EXPECT_EQ(ExpectedFigures(kDistinct), ReadFigures(labels)) << Show(ReadFigures(labels));
+
+  const std::vector<LogEntry> log = program.log().WaitForCount("refresh-end", 3, 6000);
+  ASSERT_GE(Count(log, "refresh-end"), 3u) << Dump(log);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ("start", log.front().event);
+
+  const size_t timer = Find(log, "timer-started");
+  const size_t begin = Find(log, "refresh-begin");
+  const size_t end = Find(log, "refresh-end");
+  const size_t shown = Find(log, "window-shown");
+  ASSERT_NE(kNone, shown) << Dump(log);
+  // The timer runs from the build on; exactly one refresh, the created
+  // event's, comes before the window is shown.
+  EXPECT_LT(timer, begin) << Dump(log);
+  EXPECT_LT(end, shown) << Dump(log);
+  EXPECT_EQ(1u, Count(log, "refresh-begin", 0, shown)) << Dump(log);
+
+  // The function is bound inside that first refresh, from the first library
+  // tried, and no later refresh loads a library again.
+  std::vector<std::string> tried;
+  for (size_t i : Positions(log, "library-tried")) {
+    EXPECT_TRUE(begin < i && i < end) << "library loaded outside the first refresh\n" << Dump(log);
+    tried.push_back(log[i].detail);
+  }
+  EXPECT_EQ(std::vector<std::string>{"Kernel32.dll"}, tried);
+  const size_t bound = Find(log, "bound");
+  ASSERT_NE(kNone, bound) << Dump(log);
+  EXPECT_EQ("Kernel32.dll", log[bound].detail);
+  EXPECT_TRUE(begin < bound && bound < end) << Dump(log);
+  EXPECT_EQ(1u, Count(log, "bound")) << Dump(log);
+
+  CloseWithEsc(program.child(), window);
+}
+
+// ---------------------------------------------------------------------------
+struct RecordCase {
+  const char* name;
+  MemoryRecord record;
+};
+
+// Written one after another into the record file of one running program.
+// Each row changes every label from the row before.
+const RecordCase kRecordTable[] = {
+    {"distinct fields", kDistinct},
+    {"all zero", {0, 0, 0, 0, 0, 0, 0, 0}},
+    // 2^31 - 1 and 2^31 sit either side of the sign bit; the figures go on
+    // counting upwards across it.
+    {"around 2^31", {0, 5, 2147483647, 2147483648u, 3221225472u, 1024, 2047, 4294966271u}},
+    {"near 2^32", {64, 100, 4294967295u, 4294966272u, 2048, 1023, 4294967295u, 3221225472u}},
+    {"load past 100", {0, 4294967295u, 1024, 2047, 2147483648u, 2147483647, 4294966271u, 5000}},
+};
+
+TEST(RefreshCycle, EachRecordOfATableShowsByteForByteWithinAboutTwoSeconds) {
+  TestBuild program(kRecordTable[0].record);
+  ASSERT_TRUE(program.Start()) << program.child().error();
+  HWND window = program.child().WaitForMainWindow();
+  ASSERT_NE(nullptr, window);
+  const auto labels = FindFigureLabels(window);
+
+  for (const RecordCase& row : kRecordTable) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(program.SetRecord(row.record));
+    const DWORD written = GetTickCount();
+    const FigureTexts expected = ExpectedFigures(row.record);
+    FigureTexts shown = ReadFigures(labels);
+    while (shown != expected && GetTickCount() - written < 6000) {
+      Sleep(20);
+      shown = ReadFigures(labels);
+    }
+    const DWORD took = GetTickCount() - written;
+    EXPECT_EQ(expected, shown) << Show(shown);
+    // One tick is at most a second away; three seconds leaves room for a
+    // busy machine and still fails a program that stops refreshing.
+    EXPECT_LE(took, 3000u) << "the record took " << took << " ms to show";
+  }
+  CloseWithEsc(program.child(), window);
+}
+
+TEST(RefreshCycle, AnUnchangedRecordIsWrittenAndRepaintedAtEveryRefresh) {
+  TestBuild program(kDistinct);
+  ASSERT_TRUE(program.Start()) << program.child().error();
+  HWND window = program.child().WaitForMainWindow();
+  ASSERT_NE(nullptr, window);
+  const auto labels = FindFigureLabels(window);
+
+  // The created event's refresh and three ticks, all with the same record.
+  const std::vector<LogEntry> log = program.log().WaitForCount("refresh-begin", 5, 8000);
+  const std::vector<size_t> begins = Positions(log, "refresh-begin");
+  const std::vector<size_t> ends = Positions(log, "refresh-end");
+  ASSERT_GE(begins.size(), 5u) << Dump(log);
+  ASSERT_GE(ends.size(), 4u) << Dump(log);
+
+  // After each of the three ticks (and before the next one begins) every
+  // figure label paints again, although its text did not change.
+  for (size_t tick = 1; tick <= 3; ++tick) {
+    for (int i = 0; i < kFigureCount; ++i) {
+      const std::string handle = std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(labels[i])));
+      bool painted = false;
+      for (size_t k = ends[tick]; k < begins[tick + 1]; ++k)
+        painted = painted || (log[k].event == "label-painted" && log[k].detail == handle);
+      EXPECT_TRUE(painted) << "the " << kFigureSlots[i].name << " label was not repainted after tick " << tick
+                           << "\n" << Dump(log);
+    }
+  }
+  EXPECT_EQ(ExpectedFigures(kDistinct), ReadFigures(labels));
+  CloseWithEsc(program.child(), window);
+}
+
+// ---------------------------------------------------------------------------
+// The shipped build with the real memory function, against what the same
+// function reports to this (also x86-64) process at about the same moment.
+TEST(RefreshCycle, ProductShowsWhatGlobalMemoryStatusReports) {
+  systest::ChildProcess child;
+  ASSERT_TRUE(child.Start(systest::ProductPath())) << child.error();
+  HWND window = child.WaitForMainWindow();
+  ASSERT_NE(nullptr, window);
+  const auto labels = FindFigureLabels(window);
+
+  // The program keeps the 32-bit record: a count above 0xFFFFFFFF is
+  // reported as 0xFFFFFFFF there.
+  auto pack = [](SIZE_T value) { return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value); };
+  // Available figures may move between the program's sample and ours.
+  constexpr long long kToleranceKb = 64 * 1024;
+  constexpr long long kLoadTolerance = 5;
+
+  FigureTexts shown, expected;
+  bool agree = false;
+  for (int attempt = 0; attempt < 5 && !agree; ++attempt) {
+    if (attempt > 0) Sleep(1100);
+    MEMORYSTATUS status = {};
+    GlobalMemoryStatus(&status);
+    shown = ReadFigures(labels);
+    const MemoryRecord now = {0,
+                              status.dwMemoryLoad,
+                              pack(status.dwTotalPhys),
+                              pack(status.dwAvailPhys),
+                              pack(status.dwTotalPageFile),
+                              pack(status.dwAvailPageFile),
+                              pack(status.dwTotalVirtual),
+                              pack(status.dwAvailVirtual)};
+    expected = ExpectedFigures(now);
+    auto within = [&](int i, long long tolerance) {
+      long long a = 0, b = 0;
+      return ParseFigure(shown[i], &a) && ParseFigure(expected[i], &b) && std::llabs(a - b) <= tolerance;
+    };
+    // Totals exact; load and available figures within the tolerance.
+    agree = within(0, kLoadTolerance) && shown[1] == expected[1] && within(2, kToleranceKb) &&
+            shown[3] == expected[3] && within(4, kToleranceKb) && shown[5] == expected[5] && within(6, kToleranceKb);
+  }
+  EXPECT_TRUE(agree) << "shown:    " << Show(shown) << "\nreported: " << Show(expected);
+  CloseWithEsc(child, window);
+}
+
+// ---------------------------------------------------------------------------
+// Tick timing, read from the program's own clock in the log. The bounds are
+// wide: they tell "counted from the timer's creation" from "counted from the
+// window's showing", and one tick a second from none or a burst.
+TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
+  TestBuild program(kDistinct);
+  ASSERT_TRUE(program.Start()) << program.child().error();
+  HWND window = program.child().WaitForMainWindow();
+  ASSERT_NE(nullptr, window);
+
+  // The created event's refresh and five ticks.
+  std::vector<LogEntry> log = program.log().WaitForCount("refresh-begin", 6, 10000);
+  std::vector<size_t> begins = Positions(log, "refresh-begin");
+  const size_t timer = Find(log, "timer-started");
+  ASSERT_GE(begins.size(), 6u) << Dump(log);
+  ASSERT_NE(kNone, timer) << Dump(log);
+
+  const DWORD started = log[timer].tick;
+  const DWORD first_tick = log[begins[1]].tick - started;
+  const DWORD shown_at = log[Find(log, "window-shown")].tick - started;
+  EXPECT_GE(first_tick, 900u) << Dump(log);
+  EXPECT_LE(first_tick, 1500u) << Dump(log);
+  // Five ticks within the first five and a half seconds of the timer.
+  size_t ticks = 0;
+  for (size_t k = 1; k < begins.size(); ++k)
+    if (log[begins[k]].tick - started <= 5500) ++ticks;
+  EXPECT_GE(ticks, 4u) << Dump(log);
+  EXPECT_LE(ticks, 6u) << Dump(log);
+  const double mean_interval = (log[begins[5]].tick - log[begins[1]].tick) / 4.0;
+  EXPECT_GE(mean_interval, 900.0);
+  EXPECT_LE(mean_interval, 1300.0);
+  std::printf("[ timing   ] timer-started to window-shown %lu ms, to first tick %lu ms; mean tick interval %.0f ms\n",
+              static_cast<unsigned long>(shown_at), static_cast<unsigned long>(first_tick), mean_interval);
+
+  // Ticks that fall due while the program cannot handle messages do not pile
+  // up: after a pause of several intervals exactly one refresh follows at
+  // once, and the next waits for the timer again.
+  DWORD thread_id = GetWindowThreadProcessId(window, nullptr);
+  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, thread_id);
+  ASSERT_NE(nullptr, thread);
+  const size_t before = Count(program.log().Read(), "refresh-begin");
+  ASSERT_NE(static_cast<DWORD>(-1), SuspendThread(thread));
+  Sleep(3500);
+  ResumeThread(thread);
+  CloseHandle(thread);
+  log = program.log().WaitForCount("refresh-begin", before + 3, 6000);
+  begins = Positions(log, "refresh-begin");
+  ASSERT_GE(begins.size(), before + 3) << Dump(log);
+  const DWORD gap1 = log[begins[before + 1]].tick - log[begins[before]].tick;
+  const DWORD gap2 = log[begins[before + 2]].tick - log[begins[before + 1]].tick;
+  EXPECT_GE(gap1, 500u) << "refreshes piled up after the pause\n" << Dump(log);
+  EXPECT_GE(gap2, 500u) << "refreshes piled up after the pause\n" << Dump(log);
+  std::printf("[ timing   ] after a 3.5 s pause: refreshes %lu ms and %lu ms apart\n", static_cast<unsigned long>(gap1),
+              static_cast<unsigned long>(gap2));
+
+  CloseWithEsc(program.child(), window);
+}
+
+TEST(RefreshCycle, ARefreshLongerThanTheIntervalIsFollowedByOneMoreNotAQueue) {
+  TestBuild program(kDistinct);
+  // Each refresh takes one and a half intervals.
+  ASSERT_TRUE(program.Start({{L"MEMSTATUS_TEST_REFRESH_SLEEP_MS", L"1500"}})) << program.child().error();
+  HWND window = program.child().WaitForMainWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(systest::BringToForeground(window));
+
+  // The created event's refresh and three slow ticks.
+  std::vector<LogEntry> log = program.log().WaitForCount("refresh-end", 4, 12000);
+  ASSERT_GE(Count(log, "refresh-end"), 4u) << Dump(log);
+
+  // Esc while the fifth refresh runs: the key waits for it, and wins over
+  // the tick that falls due meanwhile.
+  log = program.log().WaitForCount("refresh-begin", 5, 4000);
+  ASSERT_GE(Count(log, "refresh-begin"), 5u) << Dump(log);
+  ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE));
+  DWORD exit_code = 0;
+  ASSERT_TRUE(program.child().WaitForExit(systest::kExitTimeoutMs, &exit_code)) << Dump(program.log().Read());
+  EXPECT_EQ(0u, exit_code);
+  log = program.log().Read();
+
+  // Refreshes never overlap: begin and end alternate.
+  std::string sequence;
+  for (const LogEntry& e : log)
+    if (e.event == "refresh-begin" || e.event == "refresh-end") sequence += e.event == "refresh-begin" ? 'b' : 'e';
+  std::string alternating;
+  for (size_t i = 0; i < sequence.size(); ++i) alternating += i % 2 ? 'e' : 'b';
+  EXPECT_EQ(alternating, sequence) << Dump(log);
+
+  // The tick that fell due during the long first refresh runs right after
+  // the window shows, and each long refresh is followed at once by one more.
+  const std::vector<size_t> begins = Positions(log, "refresh-begin");
+  const std::vector<size_t> ends = Positions(log, "refresh-end");
+  const size_t shown = Find(log, "window-shown");
+  ASSERT_NE(kNone, shown) << Dump(log);
+  ASSERT_GE(begins.size(), 5u);
+  EXPECT_LT(log[begins[1]].tick - log[shown].tick, 500u) << Dump(log);
+  for (size_t k = 1; k + 1 < begins.size() && k < ends.size(); ++k)
+    EXPECT_LT(log[begins[k + 1]].tick - log[ends[k]].tick, 500u) << "no refresh right after refresh " << k << "\n"
+                                                                   << Dump(log);
+
+  // The close came after the refresh it waited for, and no refresh ran once
+  // the close had begun.
+  const size_t close = Find(log, "close");
+  ASSERT_NE(kNone, close) << Dump(log);
+  EXPECT_EQ(5u, Count(log, "refresh-begin")) << Dump(log);
+  EXPECT_EQ(0u, Count(log, "refresh-begin", close)) << Dump(log);
+  EXPECT_EQ(0u, Count(log, "refresh-end", close)) << Dump(log);
+}
+
+// ---------------------------------------------------------------------------
+enum class CloseBy { Esc, AltF4, CloseButton };
+
+// The middle of the caption bar's close button, found by asking the window
+// what lies under points along its caption bar.
+bool FindCloseButton(HWND window, POINT* centre) {
+  const RECT r = systest::WindowRectOnScreen(window);
+  const RECT client = systest::ClientRectOnScreen(window);
+  for (int y = r.top + 1; y < client.top; ++y) {
+    int first = -1, last = -1;
+    for (int x = r.left; x < r.right; ++x) {
+      DWORD_PTR hit = 0;
+      SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &hit);
+      if (hit == HTCLOSE) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    if (first >= 0) {
+      // Found the top edge of the button: aim a few rows further down.
+      centre->x = (first + last) / 2;
+      centre->y = y + (client.top - y) / 2;
+      DWORD_PTR hit = 0;
+      SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(centre->x, centre->y), SMTO_ABORTIFHUNG, 2000, &hit);
+      return hit == HTCLOSE;
+    }
+  }
+  return false;
+}
+
+class Shutdown : public ::testing::TestWithParam<CloseBy> {};
+
+TEST_P(Shutdown, EndsWithExitCode0AndNoRefreshAfterTheCloseBegins) {
+  TestBuild program(kDistinct);
+  ASSERT_TRUE(program.Start()) << program.child().error();
+  HWND window = program.child().WaitForMainWindow();
+  ASSERT_NE(nullptr, window);
+  // Close once the timer has ticked, so that it is running when it must stop.
+  std::vector<LogEntry> log = program.log().WaitForCount("refresh-end", 2, 6000);
+  ASSERT_GE(Count(log, "refresh-end"), 2u) << Dump(log);
+
+  switch (GetParam()) {
+    case CloseBy::Esc:
+      ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE));
+      break;
+    case CloseBy::AltF4:
+      ASSERT_TRUE(systest::PressKeys(window, {VK_MENU, VK_F4}));
+      break;
+    case CloseBy::CloseButton: {
+      POINT button = {};
+      ASSERT_TRUE(FindCloseButton(window, &button)) << "no close button in the caption bar";
+      ASSERT_TRUE(systest::BringToForeground(window));
+      ASSERT_TRUE(systest::ClickAt(button));
+      break;
+    }
+  }
+  DWORD exit_code = 0;
+  ASSERT_TRUE(program.child().WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "the window did not close";
+  EXPECT_EQ(0u, exit_code);
+
+  log = program.log().Read();
+  const size_t close = Find(log, "close");
+  ASSERT_NE(kNone, close) << Dump(log);
+  EXPECT_EQ(0u, Count(log, "refresh-begin", close)) << Dump(log);
+  EXPECT_NE(kNone, Find(log, "timer-stopped", close)) << Dump(log);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ("exit", log.back().event);
+  EXPECT_EQ("0", log.back().detail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Shutdown, ::testing::Values(CloseBy::Esc, CloseBy::AltF4, CloseBy::CloseButton),
+                         [](const ::testing::TestParamInfo<CloseBy>& info) {
+                           switch (info.param) {
+                             case CloseBy::Esc:
+                               return std::string("Esc");
+                             case CloseBy::AltF4:
+                               return std::string("AltF4");
+                             case CloseBy::CloseButton:
+                               return std::string("CloseButton");
+                           }
+                           return std::string();
+                         });
+
+}  // namespace

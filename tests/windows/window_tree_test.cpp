@@ -1,0 +1,400 @@
+// The main window seen from outside its process: the child-window tree read
+// with the ordinary Win32 calls (parents, stacking, classes, styles, places,
+// captions as code page 936 bytes, visibility), the window's own place and
+// styles, what the screen shows, and that the window is built hidden and
+// first shown with its figures in place.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/windows/system_harness.h"
+#include "tests/windows/window_probe.h"
+
+namespace {
+
+using probe::Place;
+
+enum class Kind { Window, GroupBox, Label, Canvas, Timer };
+
+// What a control's caption must be: fixed text, or the text a refresh writes.
+enum class Text { Fixed, Figure, Load, None };
+
+struct ControlRow {
+  const char* name;  // for messages
+  Kind kind;
+  int parent;  // row index of the parent; -1 for the main window
+  Place place;
+  Text text;
+  const wchar_t* caption;  // Text::Fixed only
+  bool visible;
+};
+
+constexpr int kUsageGroup = 15;    // 分组框
+constexpr int kFiguresGroup = 16;  // 分组框1
+constexpr int kMain = -1;
+
+// The layout's list order, which is also the stacking order among the
+// children of one parent, the topmost first.
+const ControlRow kRows[] = {
+    {"标签6", Kind::Label, kFiguresGroup, {16, 87, 60, 16}, Text::Fixed, L"可用分页数", true},
+    {"未分页显示", Kind::Label, kFiguresGroup, {94, 87, 61, 16}, Text::Figure, nullptr, true},
+    {"标签5", Kind::Label, kFiguresGroup, {16, 72, 60, 16}, Text::Fixed, L"总分页数", true},
+    {"分页数显示", Kind::Label, kFiguresGroup, {94, 72, 61, 16}, Text::Figure, nullptr, true},
+    {"虚拟总数显示", Kind::Label, kFiguresGroup, {93, 42, 61, 16}, Text::Figure, nullptr, true},
+    {"虚拟可用数显示", Kind::Label, kFiguresGroup, {93, 57, 61, 16}, Text::Figure, nullptr, true},
+    {"标签4", Kind::Label, kFiguresGroup, {15, 57, 60, 16}, Text::Fixed, L"虚拟可用数", true},
+    {"可用数显示", Kind::Label, kFiguresGroup, {74, 28, 80, 16}, Text::Figure, nullptr, true},
+    {"总数显示", Kind::Label, kFiguresGroup, {74, 14, 80, 16}, Text::Figure, nullptr, true},
+    {"标签3", Kind::Label, kFiguresGroup, {15, 42, 58, 16}, Text::Fixed, L"虚拟总数", true},
+    {"标签2", Kind::Label, kFiguresGroup, {15, 28, 58, 16}, Text::Fixed, L"可用数", true},
+    {"标签1", Kind::Label, kFiguresGroup, {15, 14, 58, 16}, Text::Fixed, L"总数", true},
+    {"内存百分", Kind::Label, kUsageGroup, {14, 82, 89, 13}, Text::Load, nullptr, true},
+    {"时钟1", Kind::Timer, kMain, {48, 16, 112, 96}, Text::None, nullptr, false},
+    {"内存使用显示", Kind::Canvas, kUsageGroup, {9, 16, 98, 84}, Text::None, nullptr, true},
+    {"分组框", Kind::GroupBox, kMain, {8, 8, 116, 110}, Text::Fixed, L"内存使用", true},
+    {"分组框1", Kind::GroupBox, kMain, {135, 8, 166, 110}, Text::Fixed, L"物理/虚拟内存(K)", true},
+};
+constexpr int kRowCount = sizeof(kRows) / sizeof(kRows[0]);
+
+const wchar_t* ClassOf(Kind kind) {
+  switch (kind) {
+    case Kind::Window: return L"MemStatusWindow";
+    case Kind::GroupBox: return L"BUTTON";
+    case Kind::Label: return L"MemStatusLabel";
+    case Kind::Canvas: return L"MemStatusCanvas";
+    case Kind::Timer: return L"MemStatusTimer";
+  }
+  return L"";
+}
+
+DWORD StyleOf(const ControlRow& row) {
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (row.visible ? WS_VISIBLE : 0);
+  if (row.kind == Kind::GroupBox) style |= BS_GROUPBOX | BS_LEFT;
+  return style;
+}
+
+DWORD ExStyleOf(const ControlRow& row) { return row.kind == Kind::Canvas ? WS_EX_CLIENTEDGE : 0; }
+
+// Decimal text of a whole number: optional "-", no leading zeros.
+bool IsDecimal(const std::string& s) {
+  size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
+  if (i >= s.size() || (s[i] == '0' && s.size() > i + 1)) return false;
+  for (; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+std::string CaptionProblem(const ControlRow& row, const std::string& actual) {
+  switch (row.text) {
+    case Text::Fixed: {
+      std::string expected = probe::Gbk(row.caption);
+      return actual == expected ? "" : "caption " + probe::Escaped(actual) + ", expected " + probe::Escaped(expected);
+    }
+    case Text::Figure:
+      return IsDecimal(actual) ? "" : "figure " + probe::Escaped(actual) + " is not a decimal number";
+    case Text::Load: {
+      bool ok = actual.size() > 2 && actual.compare(actual.size() - 2, 2, " %") == 0 &&
+                IsDecimal(actual.substr(0, actual.size() - 2));
+      return ok ? "" : "load " + probe::Escaped(actual) + " is not \"<number> %\"";
+    }
+    case Text::None:
+      return actual.empty() ? "" : "unexpected text " + probe::Escaped(actual);
+  }
+  return "";
+}
+
+// The row whose class and place match a live child of the row's parent.
+int IdentifyChild(HWND child, int parent_row) {
+  for (int i = 0; i < kRowCount; ++i)
+    if (kRows[i].parent == parent_row && probe::SameClass(child, ClassOf(kRows[i].kind)) &&
+        probe::PlaceInParent(child) == kRows[i].place)
+      return i;
+  return -1;
+}
+
+std::string Describe(HWND hwnd) {
+  return systest::Narrow(systest::ClassName(hwnd)) + " at " + probe::ToString(probe::PlaceInParent(hwnd));
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(936u, GetACP()) << "the ANSI code page must be GBK (run with LC_ALL=zh_CN.UTF-8)";
+    ASSERT_TRUE(systest::DesktopSizeIs(1024, 768)) << "these tests expect a 1024x768 desktop";
+    ASSERT_TRUE(child_.Start(systest::ProductPath())) << child_.error();
+    window_ = child_.WaitForMainWindow();
+    ASSERT_NE(nullptr, window_) << "no main window";
+  }
+
+  // Handles of all rows, found parent by parent; nullptr for a row that is
+  // not where it belongs.
+  std::vector<HWND> ResolveRows() const {
+    std::vector<HWND> handles(kRowCount, nullptr);
+    // Parents come later in the list than their children: resolve backwards.
+    for (int i = kRowCount - 1; i >= 0; --i) {
+      HWND parent = kRows[i].parent == kMain ? window_ : handles[kRows[i].parent];
+      if (!parent) continue;
+      for (HWND child : probe::ChildrenTopFirst(parent))
+        if (IdentifyChild(child, kRows[i].parent) == i) handles[i] = child;
+    }
+    return handles;
+  }
+
+  systest::ChildProcess child_;
+  HWND window_ = nullptr;
+};
+
+TEST_F(MainWindowTest, ChildrenOfEachParentAreStackedInListOrder) {
+  std::vector<HWND> handles = ResolveRows();
+  const int parents[] = {kMain, kUsageGroup, kFiguresGroup};
+  for (int parent : parents) {
+    const std::string parent_name = parent == kMain ? "MainWindow" : kRows[parent].name;
+    HWND parent_hwnd = parent == kMain ? window_ : handles[parent];
+    ASSERT_NE(nullptr, parent_hwnd) << parent_name << " not found";
+    std::vector<std::string> expected, actual;
+    for (const ControlRow& row : kRows)
+      if (row.parent == parent) expected.push_back(row.name);
+    for (HWND child : probe::ChildrenTopFirst(parent_hwnd)) {
+      int row = IdentifyChild(child, parent);
+      actual.push_back(row >= 0 ? kRows[row].name : "unknown " + Describe(child));
+    }
+    EXPECT_EQ(expected, actual) << "children of " << parent_name << ", topmost first";
+  }
+}
+
+TEST_F(MainWindowTest, EveryControlHasItsClassStylesPlaceCaptionAndVisibility) {
+  std::vector<HWND> handles = ResolveRows();
+  for (int i = 0; i < kRowCount; ++i) {
+    const ControlRow& row = kRows[i];
+    SCOPED_TRACE(row.name);
+    HWND hwnd = handles[i];
+    if (!hwnd) {
+      ADD_FAILURE() << "no " << systest::Narrow(ClassOf(row.kind)) << " at " << probe::ToString(row.place)
+                    << " in its parent";
+      continue;
+    }
+    HWND parent = row.parent == kMain ? window_ : handles[row.parent];
+    EXPECT_EQ(parent, GetParent(hwnd));
+    EXPECT_EQ(StyleOf(row), static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)))
+        << std::hex << "style";
+    EXPECT_EQ(ExStyleOf(row), static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)))
+        << std::hex << "extended style";
+    EXPECT_EQ(row.visible, IsWindowVisible(hwnd) != FALSE) << "visibility";
+    std::string problem = CaptionProblem(row, systest::WindowTextA(hwnd));
+    EXPECT_TRUE(problem.empty()) << problem;
+  }
+
+  // The canvas draws into 94 x 80 pixels inside its 2-pixel sunken edge.
+  HWND canvas = handles[14];
+  ASSERT_NE(nullptr, canvas);
+  RECT client = {};
+  GetClientRect(canvas, &client);
+  EXPECT_EQ(94, client.right);
+  EXPECT_EQ(80, client.bottom);
+  RECT outer = systest::WindowRectOnScreen(canvas), inner = systest::ClientRectOnScreen(canvas);
+  EXPECT_EQ(2, inner.left - outer.left);
+  EXPECT_EQ(2, inner.top - outer.top);
+}
+
+TEST_F(MainWindowTest, WindowIsCentredFixedSizeAndHasOnlyACloseButton) {
+  EXPECT_TRUE(probe::SameClass(window_, L"MemStatusWindow")) << systest::Narrow(systest::ClassName(window_));
+  EXPECT_EQ(std::string(systest::kCaptionGbk), systest::WindowTextA(window_))
+      << probe::Escaped(systest::WindowTextA(window_));
+  // (1024 - 318) / 2 and (768 - 154) / 2: the full screen, not the work area.
+  EXPECT_EQ((Place{353, 307, 318, 154}), probe::PlaceInParent(window_))
+      << probe::ToString(probe::PlaceInParent(window_));
+
+  // The system adds WS_CLIPSIBLINGS to every top-level window and
+  // WS_EX_WINDOWEDGE to every captioned one; nothing else may be there.
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)) & ~WS_CLIPSIBLINGS;
+  EXPECT_EQ(static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE), style) << std::hex << style;
+  const DWORD ex_style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)) & ~WS_EX_WINDOWEDGE;
+  EXPECT_EQ(0u, ex_style) << std::hex << ex_style;
+  EXPECT_EQ(nullptr, GetWindow(window_, GW_OWNER));
+  EXPECT_EQ(GetDesktopWindow(), GetAncestor(window_, GA_PARENT));
+  EXPECT_EQ(nullptr, GetMenu(window_));
+
+  // No point of the frame offers sizing.
+  RECT r = systest::WindowRectOnScreen(window_);
+  int sizing_points = 0;
+  auto probe_point = [&](int x, int y) {
+    DWORD_PTR hit = HTNOWHERE;
+    SendMessageTimeoutW(window_, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &hit);
+    if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) ++sizing_points;
+  };
+  for (int d = 0; d < 4; ++d) {
+    for (int x = r.left; x < r.right; ++x) {
+      probe_point(x, r.top + d);
+      probe_point(x, r.bottom - 1 - d);
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+      probe_point(r.left + d, y);
+      probe_point(r.right - 1 - d, y);
+    }
+  }
+  EXPECT_EQ(0, sizing_points) << "frame points that offer sizing";
+}
+
+// True when the pixel is dark enough to be part of black text.
+bool IsDark(COLORREF c) { return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110; }
+
+TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour) {
+  ASSERT_TRUE(systest::BringToForeground(window_));
+  systest::Settle(500);
+  std::vector<HWND> handles = ResolveRows();
+  systest::Screenshot shot = systest::CaptureWindow(window_);
+  ASSERT_FALSE(shot.empty());
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+
+  // Each caption appears exactly as the default GUI font renders it: boxes,
+  // another font or another code page would not match.
+  for (int i = 0; i < kRowCount; ++i) {
+    const ControlRow& row = kRows[i];
+    if (row.text != Text::Fixed || !handles[i]) continue;
+    probe::TextImage image = probe::RenderCaption(probe::Gbk(row.caption));
+    ASSERT_FALSE(image.pixels.empty());
+    RECT area = systest::WindowRectOnScreen(handles[i]);
+    if (row.kind == Kind::GroupBox) area.bottom = area.top + 20;  // the title
+    EXPECT_TRUE(probe::FindImage(shot, area, image)) << row.name << ": its caption is not on the screen";
+  }
+
+  // The figure labels show their figures in black.
+  for (int i = 0; i < kRowCount; ++i) {
+    if (kRows[i].text != Text::Figure || !handles[i]) continue;
+    RECT area = systest::WindowRectOnScreen(handles[i]);
+    EXPECT_GT(shot.Count(area, IsDark), 5) << kRows[i].name << " shows no text";
+  }
+
+  // The frame of each group box: a line along every side (the top one beside
+  // the title). Its colours and corners belong to the visual style, so a
+  // line is any pixel other than the face colour, corners left out.
+  auto not_face = [&](COLORREF c) { return c != face; };
+  for (int group : {kUsageGroup, kFiguresGroup}) {
+    SCOPED_TRACE(kRows[group].name);
+    ASSERT_NE(nullptr, handles[group]);
+    RECT g = systest::WindowRectOnScreen(handles[group]);
+    const int corner = 6;
+    int top_line = -1;
+    for (int y = g.top; y < g.top + 16 && top_line < 0; ++y)
+      if (shot.Count(RECT{g.right - 24, y, g.right - corner, y + 1}, not_face) == 24 - corner) top_line = y;
+    ASSERT_GE(top_line, 0) << "no top frame line";
+    int left_gaps = 0, right_gaps = 0, bottom_gaps = 0;
+    for (int y = top_line + corner; y < g.bottom - corner; ++y) {
+      left_gaps += shot.Count(RECT{g.left, y, g.left + 2, y + 1}, not_face) == 0;
+      right_gaps += shot.Count(RECT{g.right - 2, y, g.right, y + 1}, not_face) == 0;
+    }
+    for (int x = g.left + corner; x < g.right - corner; ++x)
+      bottom_gaps += shot.Count(RECT{x, g.bottom - 2, x + 1, g.bottom}, not_face) == 0;
+    EXPECT_EQ(0, left_gaps) << "rows without a left frame line";
+    EXPECT_EQ(0, right_gaps) << "rows without a right frame line";
+    EXPECT_EQ(0, bottom_gaps) << "columns without a bottom frame line";
+  }
+
+  // Where nothing is drawn the 3-D face colour shows: between and below the
+  // group boxes (window client area) and inside them beside the controls.
+  const struct {
+    const char* where;
+    int left, top, right, bottom;  // window client coordinates
+  } kEmpty[] = {
+      {"left margin", 0, 0, 8, 118},
+      {"between the group boxes", 124, 0, 135, 118},
+      {"below the group boxes", 0, 118, 301, 122},
+      {"beside the canvas", 115, 38, 121, 108},
+      {"left of the canvas", 12, 30, 17, 108},
+      {"beside the figures", 290, 28, 298, 108},
+      {"below the figure labels", 140, 111, 296, 115},
+  };
+  for (const auto& part : kEmpty) {
+    RECT r = probe::ClientPartOnScreen(window_, part.left, part.top, part.right, part.bottom);
+    const int pixels = (r.right - r.left) * (r.bottom - r.top);
+    EXPECT_EQ(pixels, shot.Count(r, [&](COLORREF c) { return c == face; })) << part.where;
+  }
+}
+
+// The window is built while hidden: the first refresh has written every
+// figure before the window is ever visible. A slow first refresh (1.5 s)
+// leaves plenty of time to catch a window that shows too early.
+TEST(MainWindowBuild, FirstShownAfterTheFirstRefreshWithItsFigures) {
+  ASSERT_EQ(936u, GetACP());
+  const std::wstring record = probe::TempFile(L"memstatus_record");
+  const std::wstring log_path = probe::TempFile(L"memstatus_log");
+  // dwLength, load 37 %, total/avail physical, total/avail paging file,
+  // total/avail virtual.
+  ASSERT_TRUE(probe::WriteTextFile(record, "32 37 1048576 524288 2097152 1024 4194304 2048\n"));
+
+  probe::Launched child;
+  ASSERT_TRUE(child.Start(systest::TestBuildPath(), {{L"MEMSTATUS_TEST_RECORD", record},
+                                                      {L"MEMSTATUS_TEST_LOG", log_path},
+                                                      {L"MEMSTATUS_TEST_REFRESH_SLEEP_MS", L"1500"}}))
+      << "could not start " << systest::Narrow(systest::TestBuildPath());
+
+  bool seen_hidden = false;
+  HWND window = nullptr;
+  DWORD visible_tick = 0;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < systest::kWindowTimeoutMs && child.Running()) {
+    HWND found = probe::FindTopLevelWindow(child.pid(), systest::kCaptionW);
+    if (found && IsWindowVisible(found)) {
+      visible_tick = GetTickCount();
+      window = found;
+      break;
+    }
+    if (found) seen_hidden = true;
+    Sleep(2);
+  }
+  ASSERT_NE(nullptr, window) << "the window never became visible";
+
+  // Read at once, at the first moment the window can be seen.
+  const struct {
+    const char* name;
+    Place place;
+    const char* text;
+  } kFirstTexts[] = {
+      {"内存百分", {14, 82, 89, 13}, "37 %"},  {"总数显示", {74, 14, 80, 16}, "1024"},
+      {"可用数显示", {74, 28, 80, 16}, "512"}, {"虚拟总数显示", {93, 42, 61, 16}, "4096"},
+      {"虚拟可用数显示", {93, 57, 61, 16}, "2"}, {"分页数显示", {94, 72, 61, 16}, "2048"},
+      {"未分页显示", {94, 87, 61, 16}, "1"},
+  };
+  std::vector<std::string> first_texts;
+  for (const auto& label : kFirstTexts) {
+    HWND hwnd = probe::FindDescendant(window, L"MemStatusLabel", label.place);
+    first_texts.push_back(hwnd ? systest::WindowTextA(hwnd) : "<no label>");
+  }
+  for (size_t i = 0; i < first_texts.size(); ++i)
+    EXPECT_EQ(kFirstTexts[i].text, first_texts[i]) << kFirstTexts[i].name << " when first visible";
+  EXPECT_TRUE(seen_hidden) << "the window was never seen hidden while it was being built";
+
+  std::vector<probe::LogLine> log;
+  for (int i = 0; i < 50 && probe::FindEvent(log, "window-shown") < 0; ++i, Sleep(50)) log = probe::ReadLog(log_path);
+  const int refresh_end = probe::FindEvent(log, "refresh-end");
+  const int shown = probe::FindEvent(log, "window-shown");
+  const int timer = probe::FindEvent(log, "timer-started");
+  ASSERT_GE(refresh_end, 0) << probe::LogText(log);
+  ASSERT_GE(shown, 0) << probe::LogText(log);
+  EXPECT_GE(timer, 0) << probe::LogText(log);
+  EXPECT_LT(timer, refresh_end) << probe::LogText(log);
+  EXPECT_LT(refresh_end, shown) << probe::LogText(log);
+  // Tick counts of two processes: allow for their granularity, nothing more
+  // (a window shown before the refresh would be seen 1.5 s early).
+  EXPECT_GE(visible_tick + 200, log[refresh_end].tick)
+      << "visible at " << visible_tick << ", first refresh ended at " << log[refresh_end].tick;
+
+  DeleteFileW(record.c_str());
+  child.Kill();
+  DeleteFileW(log_path.c_str());
+}
+
+// Run by scripts/test.sh in its second pass, under a 1023 x 768 desktop:
+// (1023 - 318) / 2 truncates to 352.
+TEST(MainWindowPlace, CentredOnDesktop1023x768) {
+  ASSERT_TRUE(systest::DesktopSizeIs(1023, 768));
+  systest::ChildProcess child;
+  ASSERT_TRUE(child.Start(systest::ProductPath())) << child.error();
+  HWND window = child.WaitForMainWindow();
+  ASSERT_NE(nullptr, window);
+  EXPECT_EQ((Place{352, 307, 318, 154}), probe::PlaceInParent(window))
+      << probe::ToString(probe::PlaceInParent(window));
+}
+
+}  // namespace
