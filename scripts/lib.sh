@@ -136,14 +136,18 @@ reg_set() {
 ensure_prefix() {
   wine_env
   WINE_STARTED=1
-  if [ "$(cat "$PREFIX_DIR/.memstatus-stamp" 2>/dev/null)" = "$PREFIX_STAMP_CONTENT" ]; then
+  # A prefix made before 32-bit Wine could run lacks its 32-bit side for good
+  # (32-bit programs then fail with exit code 53): such a prefix is redone.
+  local wow64_kernel=$PREFIX_DIR/drive_c/windows/syswow64/kernel32.dll
+  if [ "$(cat "$PREFIX_DIR/.memstatus-stamp" 2>/dev/null)" = "$PREFIX_STAMP_CONTENT" ] && [ -f "$wow64_kernel" ]; then
     return 0
   fi
-  log "creating Wine prefix $PREFIX_DIR (about 10 s)"
+  log "creating Wine prefix $PREFIX_DIR (about 2 min with its 32-bit side under emulation)"
   rm -rf "$PREFIX_DIR"
   mkdir -p "$PREFIX_DIR"
-  timeout 180 "$WINE" wineboot --init >/dev/null 2>&1 || { log "wineboot failed"; return 1; }
+  timeout 400 "$WINE" wineboot --init >/dev/null 2>&1 || { log "wineboot failed"; return 1; }
   timeout 60 "$WINESERVER" -w
+  [ -f "$wow64_kernel" ] || { log "the prefix has no 32-bit side (is scripts/setup-emulation.sh done?)"; return 1; }
   local fonts=$PREFIX_DIR/drive_c/windows/Fonts
   mkdir -p "$fonts"
   # Wine's own fonts (Marlett draws the caption buttons) ...

@@ -33,3 +33,8 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
   "${sudo_cmd[@]}" locale-gen >/dev/null
 fi
+
+# The shipped exe is 32-bit; the kernel here cannot run 32-bit Linux binaries,
+# so 32-bit Wine runs under user-mode emulation. A failure here is a failure
+# (set -e), never a reason to skip the tests of the 32-bit exe.
+bash "$(dirname "${BASH_SOURCE[0]}")/setup-emulation.sh"

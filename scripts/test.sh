@@ -6,6 +6,8 @@
 #
 # Environment (all optional):
 #   MEMSTATUS_SUITE_TIMEOUT   seconds one Wine test exe may run (default 600)
+#   MEMSTATUS_I686_SUITE_TIMEOUT  the same for the pass that runs the 32-bit
+#                             exe under emulation (default 420)
 #   MEMSTATUS_SKIP_REPRO=1    leave out the reproducible-build check
 #   GTEST_FILTER              passed on to every gtest exe, as gtest reads it
 set -uo pipefail
@@ -84,20 +86,23 @@ fi
 # --- Windows tests under Wine --------------------------------------------------
 SUITE_TIMEOUT=${MEMSTATUS_SUITE_TIMEOUT:-600}
 SECOND_DESKTOP_PATTERN='*Desktop1023x768*'
+# Tests of the shipped 32-bit exe: slow under emulation, so a pass of their own.
+I686_PATTERN='*I686*'
+I686_SUITE_TIMEOUT=${MEMSTATUS_I686_SUITE_TIMEOUT:-420}
 
-# run_wine_suite NAME EXE FILTER XML DESKTOP
+# run_wine_suite NAME EXE FILTER XML DESKTOP [TIMEOUT]
 run_wine_suite() {
-  local name=$1 exe=$2 filter=$3 xml=$4 desktop=$5 rc=127
+  local name=$1 exe=$2 filter=$3 xml=$4 desktop=$5 limit=${6:-$SUITE_TIMEOUT} rc=127
   local logf=$RESULTS/$(basename "$xml" .xml).log
   if [ -f "$exe" ]; then
     log "running $name under Wine (desktop $desktop)"
     run_child env -C "$(dirname "$exe")" \
       MEMSTATUS_DESKTOP_SIZE="$desktop" MEMSTATUS_ARTIFACTS_DIR="$(winepath_w "$RESULTS/artifacts")" \
-      timeout -k 10 "$SUITE_TIMEOUT" "$WINE" "$exe" --gtest_filter="$filter" \
+      timeout -k 10 "$limit" "$WINE" "$exe" --gtest_filter="$filter" \
       --gtest_output="xml:$(winepath_w "$xml")" >"$logf" 2>&1
     rc=$?
     if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
-      log "$name hung and was killed after ${SUITE_TIMEOUT}s"
+      log "$name hung and was killed after ${limit}s"
       kill_wine  # whatever it started dies with the wineserver
     fi
   else
@@ -114,11 +119,12 @@ has_tests() {  # EXE FILTER
     grep -q '^  '
 }
 
-# The first pass leaves out the second-desktop tests (and keeps GTEST_FILTER).
+# The first pass leaves out the second-desktop and the 32-bit exe tests (and
+# keeps GTEST_FILTER).
 first_filter=${GTEST_FILTER:-*}
 case $first_filter in
-  *-*) first_filter+=":$SECOND_DESKTOP_PATTERN" ;;
-  *) first_filter+="-$SECOND_DESKTOP_PATTERN" ;;
+  *-*) first_filter+=":$SECOND_DESKTOP_PATTERN:$I686_PATTERN" ;;
+  *) first_filter+="-$SECOND_DESKTOP_PATTERN:$I686_PATTERN" ;;
 esac
 
 WINDOWS_SUITES=(memstatus_win_tests memstatus_system_tests)
@@ -139,6 +145,16 @@ if start_wine_session 1024x768; then
     else
       record_check "switch the Wine desktop to 1023x768" 1
     fi
+  fi
+  # Third pass: the shipped 32-bit exe itself under emulation (about a minute
+  # to its first window), back on the 1024x768 desktop.
+  if set_desktop_size 1024x768; then
+    MEMSTATUS_I686_EXE=$(winepath_w "$BUILD/i686/memstatus.exe") \
+      MEMSTATUS_I686_TEST_EXE=$(winepath_w "$BUILD/i686/memstatus_test.exe") \
+      run_wine_suite "memstatus_system_tests (i686 exe)" "$BUILD/x86_64/memstatus_system_tests.exe" \
+      "$I686_PATTERN" "$RESULTS/memstatus_system_tests.i686.xml" 1024x768 "$I686_SUITE_TIMEOUT"
+  else
+    record_check "switch the Wine desktop to 1024x768" 1
   fi
   stop_wine
 else

@@ -338,8 +338,9 @@ TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
               static_cast<unsigned long>(shown_at), static_cast<unsigned long>(first_tick), mean_interval);
 
   // Ticks that fall due while the program cannot handle messages do not pile
-  // up: after a pause of several intervals exactly one refresh follows at
-  // once, and the next waits for the timer again.
+  // up: after a pause of several intervals one refresh follows at once, and
+  // then the timer's own rhythm again, so within the next second there is at
+  // most one more (a queue of the missed ticks would bring three or four).
   DWORD thread_id = GetWindowThreadProcessId(window, nullptr);
   HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, thread_id);
   ASSERT_NE(nullptr, thread);
@@ -351,12 +352,15 @@ TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
   log = program.log().WaitForCount("refresh-begin", before + 3, 6000);
   begins = Positions(log, "refresh-begin");
   ASSERT_GE(begins.size(), before + 3) << Dump(log);
-  const DWORD gap1 = log[begins[before + 1]].tick - log[begins[before]].tick;
-  const DWORD gap2 = log[begins[before + 2]].tick - log[begins[before + 1]].tick;
-  EXPECT_GE(gap1, 500u) << "refreshes piled up after the pause\n" << Dump(log);
-  EXPECT_GE(gap2, 500u) << "refreshes piled up after the pause\n" << Dump(log);
-  std::printf("[ timing   ] after a 3.5 s pause: refreshes %lu ms and %lu ms apart\n", static_cast<unsigned long>(gap1),
-              static_cast<unsigned long>(gap2));
+  const DWORD resumed = log[begins[before]].tick;
+  size_t burst = 0;
+  std::string gaps;
+  for (size_t k = before; k < begins.size(); ++k) {
+    if (log[begins[k]].tick - resumed < 1000) ++burst;
+    if (k > before) gaps += std::to_string(log[begins[k]].tick - log[begins[k - 1]].tick) + " ms ";
+  }
+  EXPECT_LE(burst, 2u) << "refreshes piled up after the pause\n" << Dump(log);
+  std::printf("[ timing   ] after a 3.5 s pause: %zu refresh(es) in the first second, gaps %s\n", burst, gaps.c_str());
 
   CloseWithEsc(program.child(), window);
 }

@@ -3,6 +3,7 @@
 // with exit code 0; Esc with Shift, Ctrl or Alt held leaves the window open.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/windows/system_harness.h"
@@ -24,6 +25,8 @@ const KeyCase kKeyCases[] = {
     {"AltEsc", VK_MENU, VK_ESCAPE, false},
     {"AltF4", VK_MENU, VK_F4, true},
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowKeysTest : public ::testing::TestWithParam<KeyCase> {};
 

@@ -317,8 +317,18 @@ TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour) {
 // leaves plenty of time to catch a window that shows too early.
 TEST(MainWindowBuild, FirstShownAfterTheFirstRefreshWithItsFigures) {
   ASSERT_EQ(936u, GetACP());
-  const std::wstring record = probe::TempFile(L"memstatus_record");
-  const std::wstring log_path = probe::TempFile(L"memstatus_log");
+  // Removed whatever the outcome; the program is gone by then (it is
+  // declared later, so it is killed first).
+  struct Files {
+    std::wstring record = probe::TempFile(L"memstatus_record");
+    std::wstring log = probe::TempFile(L"memstatus_log");
+    ~Files() {
+      DeleteFileW(record.c_str());
+      DeleteFileW(log.c_str());
+    }
+  } files;
+  const std::wstring& record = files.record;
+  const std::wstring& log_path = files.log;
   // dwLength, load 37 %, total/avail physical, total/avail paging file,
   // total/avail virtual.
   ASSERT_TRUE(probe::WriteTextFile(record, "32 37 1048576 524288 2097152 1024 4194304 2048\n"));
@@ -380,9 +390,6 @@ TEST(MainWindowBuild, FirstShownAfterTheFirstRefreshWithItsFigures) {
   EXPECT_GE(visible_tick + 200, log[refresh_end].tick)
       << "visible at " << visible_tick << ", first refresh ended at " << log[refresh_end].tick;
 
-  DeleteFileW(record.c_str());
-  child.Kill();
-  DeleteFileW(log_path.c_str());
 }
 
 // Run by scripts/test.sh in its second pass, under a 1023 x 768 desktop:
