@@ -70,14 +70,11 @@ const ControlRow kRows[] = {
 };
 constexpr int kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
-// Decimal text of a signed 32-bit figure: the counters are read as signed, and
-// garbage counters may well come out negative.
+// Digits only: the counters are read as unsigned, so even the garbage that
+// emulation reports can never show a minus sign or be cut short.
 bool IsDecimal(const std::string& s) {
-  size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
-  if (i >= s.size() || (s[i] == '0' && s.size() > i + 1)) return false;
-  for (; i < s.size(); ++i)
-    if (s[i] < '0' || s[i] > '9') return false;
-  return true;
+  if (s.empty() || (s[0] == '0' && s.size() > 1)) return false;
+  return s.find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::string TextProblem(const ControlRow& row, const std::string& actual) {

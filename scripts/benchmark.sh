@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The benchmark: what the program costs, as ratios measured side by side in
+# one run (absolute times on a shared machine are noise), plus the size of the
+# shipped exe and a long soak. Prints one Markdown table for the README and
+# exits non-zero when a goal is missed. Not a test: CI does not run it.
+#
+#   refresh   one refresh against a hand-written loop of the bare Win32 calls
+#             a refresh must make (goal <= 1.25x), loads 0 and 100
+#   start-up  process start to the first drawn window, against a bare window
+#             program (goal <= 1.5x)
+#   size      build/i686/memstatus.exe (goal <= 65,536 bytes)
+#   soak      100,000 refreshes: GDI and USER objects, handles and private
+#             bytes unchanged
+#
+# Environment (optional): MEMSTATUS_BENCH_ARGS (passed to the benchmark exe,
+# e.g. "--runs 3 --reps 5"), MEMSTATUS_SOAK_REFRESHES (default 100000).
+set -uo pipefail
+LOG_TAG=benchmark
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+bash "$ROOT/scripts/setup.sh" || { log "package setup failed"; exit 1; }
+take_build_lock
+install_cleanup_trap
+configure_i686 && build_tree i686 memstatus || exit 1
+configure_x86_64 && build_tree x86_64 memstatus memstatus_benchmark_test memstatus_bare_window_test \
+  memstatus_system_tests || exit 1
+
+RESULTS=$BUILD/benchmark-results
+mkdir -p "$RESULTS"
+missed=0
+rows=()
+
+size_goal=65536
+size=$(stat -c %s "$BUILD/i686/memstatus.exe")
+size_verdict=ok
+((size <= size_goal)) || { size_verdict=MISSED; missed=1; }
+
+start_wine_session 1024x768 || exit 1
+
+log "timing refreshes and start-ups (a few minutes)"
+# shellcheck disable=SC2086  # the extra arguments are meant to split
+run_child env -C "$BUILD/x86_64" timeout -k 10 1800 "$WINE" memstatus_benchmark_test.exe ${MEMSTATUS_BENCH_ARGS:-} \
+  memstatus.exe memstatus_bare_window_test.exe >"$RESULTS/ratios.md" 2>"$RESULTS/ratios.log"
+bench_rc=$?
+if [ $bench_rc -ne 0 ]; then
+  missed=1
+  log "the benchmark program ended with exit code $bench_rc"
+  cat "$RESULTS/ratios.log" >&2
+fi
+mapfile -t ratio_rows < <(grep -E '^\| (Refresh|Start-up)' "$RESULTS/ratios.md")
+
+refreshes=${MEMSTATUS_SOAK_REFRESHES:-100000}
+log "soak: $refreshes refreshes"
+run_child env -C "$BUILD/x86_64" MEMSTATUS_SOAK_REFRESHES="$refreshes" timeout -k 10 3600 \
+  "$WINE" memstatus_system_tests.exe --gtest_filter='SoakTest.*' >"$RESULTS/soak.log" 2>&1
+soak_rc=$?
+soak_line=$(grep -E '^soak: ' "$RESULTS/soak.log" | tail -n 1 | tr -d '\r')
+if [ $soak_rc -eq 0 ]; then
+  soak_verdict=ok
+else
+  soak_verdict=MISSED
+  missed=1
+  tail -n 40 "$RESULTS/soak.log" >&2
+fi
+stop_wine
+
+machine=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)
+{
+  echo "Measured $(date -u +%Y-%m-%d) on ${machine:-an unknown CPU}, $(nproc) cores, Wine $("$WINE" --version 2>/dev/null), x86-64 twin:"
+  echo
+  echo "| Measure | Program | Yardstick | Ratio | Goal | |"
+  echo "|---|---|---|---|---|---|"
+  printf '%s\n' "${ratio_rows[@]}"
+  echo "| Size of build/i686/memstatus.exe | $size bytes | | | <= $size_goal bytes | $size_verdict |"
+  echo "| Soak, $refreshes refreshes: objects, handles, private bytes unchanged | ${soak_line#soak: } | | | unchanged | $soak_verdict |"
+} | tee "$RESULTS/table.md"
+log "table saved: $RESULTS/table.md"
+exit $missed
