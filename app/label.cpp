@@ -39,6 +39,8 @@ bool Label::Create(HWND parent, const ControlRecord& record, UINT_PTR childId)
 {
     m_properties = record.label;
     StoreCaption(record.caption);
+    if (m_properties.backgroundColour != colour::kDefault)
+        m_background.Reset(CreateSolidBrush(static_cast<COLORREF>(m_properties.backgroundColour)));
     return RegisterWindowClass(kLabelClass) &&
            CreateWindowObject(0, kLabelClass, record.caption, WS_CHILD | WS_CLIPSIBLINGS, record.left, record.top,
                               record.width, record.height, parent, childId);
@@ -92,8 +94,14 @@ void Label::OnPaint()
 void Label::PaintContent(HDC dc, const RECT& area)
 {
     // Opaque over whatever lies beneath, the canvas included.
-    GdiObject<HBRUSH> background(CreateSolidBrush(ResolveColour(m_properties.backgroundColour)));
-    FillRect(dc, &area, background.Get());
+    HBRUSH background = m_properties.backgroundColour == colour::kDefault ? GetSysColorBrush(COLOR_BTNFACE)
+                                                                            : m_background.Get();
+    GdiObject<HBRUSH> madeNow;  // only if the label's own could not be made
+    if (!background) {
+        madeNow.Reset(CreateSolidBrush(ResolveColour(m_properties.backgroundColour)));
+        background = madeNow.Get();
+    }
+    FillRect(dc, &area, background);
 
     if (!m_caption || !*m_caption)
         return;

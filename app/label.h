@@ -5,6 +5,7 @@
 
 #include "app/layout.h"
 #include "app/window_base.h"
+#include "memory/gdi_owners.h"
 
 class Label : public WindowBase {
 public:
@@ -32,4 +33,7 @@ private:
 
     char* m_caption = nullptr;
     LabelProperties m_properties = {};
+    // Made once: a label repaints every second. Null for the 3-D face
+    // colour, whose brush the system keeps.
+    GdiObject<HBRUSH> m_background;
 };

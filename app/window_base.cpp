@@ -6,9 +6,10 @@ WindowBase::~WindowBase()
         DestroyWindow(m_hwnd);
 }
 
-bool WindowBase::RegisterWindowClass(const char* className)
+bool WindowBase::RegisterWindowClass(const char* className, UINT classStyle)
 {
     WNDCLASSA wc = {};
+    wc.style = classStyle;
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));

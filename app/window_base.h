@@ -19,7 +19,7 @@ protected:
     // Registers a class of this program's with the arrow cursor and no
     // background brush. A class that this process already registered counts
     // as success, so several objects of one kind can exist.
-    static bool RegisterWindowClass(const char* className);
+    static bool RegisterWindowClass(const char* className, UINT classStyle = 0);
 
     bool CreateWindowObject(DWORD exStyle, const char* className, const char* text, DWORD style, int x, int y,
                             int width, int height, HWND parent, UINT_PTR childId);

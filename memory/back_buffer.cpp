@@ -1,14 +1,18 @@
 #include "memory/back_buffer.h"
 
-void FillSolid(HDC dc, int width, int height, COLORREF colour)
+void FillWithBrush(HDC dc, int width, int height, HBRUSH brush)
 {
-    GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
-    if (!brush.Get())
-        return;
-    ScopedSelect selection(dc, brush.Get());
+    ScopedSelect selection(dc, brush);
     // PATCOPY paints the brush as it is: the ROP2 mix mode only governs pens
     // and the fills of shapes, so a clear looks the same in every draw mode.
     PatBlt(dc, 0, 0, width, height, PATCOPY);
+}
+
+void FillSolid(HDC dc, int width, int height, COLORREF colour)
+{
+    GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+    if (brush.Get())
+        FillWithBrush(dc, width, height, brush.Get());
 }
 
 BufferDC::BufferDC(HBITMAP bitmap, HDC reference)
@@ -22,7 +26,7 @@ bool BackBuffer::Resize(int clientWidth, int clientHeight, COLORREF background)
 {
     int width = clientWidth > 1 ? clientWidth : 1;
     int height = clientHeight > 1 ? clientHeight : 1;
-    if (m_bitmap.Get() && width == m_width && height == m_height)
+    if (m_dc && width == m_width && height == m_height)
         return true;
 
     // The bitmap must be compatible with the screen: one made from a memory
@@ -33,23 +37,20 @@ bool BackBuffer::Resize(int clientWidth, int clientHeight, COLORREF background)
     GdiObject<HBITMAP> fresh(CreateCompatibleBitmap(screen.Get(), width, height));
     if (!fresh.Get())
         return false;
-    {
-        BufferDC target(fresh.Get(), screen.Get());
-        if (!target.Get())
-            return false;
-        FillSolid(target.Get(), width, height, background);
-        if (m_bitmap.Get()) {
-            BufferDC source(m_bitmap.Get(), screen.Get());
-            if (source.Get()) {
-                int keepWidth = width < m_width ? width : m_width;
-                int keepHeight = height < m_height ? height : m_height;
-                BitBlt(target.Get(), 0, 0, keepWidth, keepHeight, source.Get(), 0, 0, SRCCOPY);
-            }
-        }
+    std::unique_ptr<BufferDC> target(new BufferDC(fresh.Get(), screen.Get()));
+    if (!target->Get())
+        return false;
+    FillSolid(target->Get(), width, height, background);
+    if (HDC source = DC()) {
+        int keepWidth = width < m_width ? width : m_width;
+        int keepHeight = height < m_height ? height : m_height;
+        BitBlt(target->Get(), 0, 0, keepWidth, keepHeight, source, 0, 0, SRCCOPY);
     }
-    // Both DCs are gone, so neither bitmap is selected anywhere and the old
-    // one can be deleted when `fresh` goes out of scope.
+    // The old DC goes first, which frees the old bitmap from its selection,
+    // so that `fresh` can delete that bitmap when it goes out of scope.
+    m_dc.reset();
     m_bitmap.Swap(fresh);
+    m_dc.swap(target);
     m_width = width;
     m_height = height;
     return true;
@@ -58,17 +59,16 @@ bool BackBuffer::Resize(int clientWidth, int clientHeight, COLORREF background)
 void BackBuffer::Paint(HDC target, const RECT& update, int clientWidth, int clientHeight) const
 {
     RECT area = {0, 0, clientWidth < m_width ? clientWidth : m_width, clientHeight < m_height ? clientHeight : m_height};
-    if (!IntersectRect(&area, &area, &update))
+    HDC source = DC();
+    if (!source || !IntersectRect(&area, &area, &update))
         return;
-    BufferDC source(m_bitmap.Get(), target);
-    if (!source.Get())
-        return;
-    BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, source.Get(), area.left,
-           area.top, SRCCOPY);
+    BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, source, area.left, area.top,
+           SRCCOPY);
 }
 
 void BackBuffer::Free()
 {
+    m_dc.reset();
     m_bitmap.Reset();
     m_width = 0;
     m_height = 0;

@@ -28,10 +28,13 @@ bool DrawingSurface::Create(HWND parent, int left, int top, int width, int heigh
     m_designHeight = height;
     m_pen.Reset(CreatePen(PS_SOLID, 0, settings.penColour));
     m_brush.Reset(CreateSolidBrush(settings.brushColour));
+    m_background.Reset(CreateSolidBrush(settings.backgroundColour));
 
     // The class has no background brush: the back buffer covers the whole
     // client area, and erasing first would only make the canvas flicker.
-    if (!RegisterWindowClass(kClassName))
+    // A DC of its own spares every drawing command a GetDC of the shared
+    // cache, whose state would have to be set up again each time.
+    if (!RegisterWindowClass(kClassName, CS_OWNDC))
         return false;
     return CreateWindowObject(settings.clientEdge ? WS_EX_CLIENTEDGE : 0, kClassName, "", WS_CHILD | WS_CLIPSIBLINGS,
                               left, top, width, height, parent, childId);
@@ -107,17 +110,13 @@ void DrawingSurface::Run(const Command& command)
 {
     if (!m_hwnd)
         return;
-    WindowDC window(m_hwnd);
-    if (!window.Get())
-        return;
-    {
-        BufferDC buffer(m_backBuffer.Bitmap(), window.Get());
-        if (buffer.Get())
-            DrawOn(buffer.Get(), command, m_backBuffer.Width(), m_backBuffer.Height());
+    if (HDC buffer = m_backBuffer.DC())
+        DrawOn(buffer, command, m_backBuffer.Width(), m_backBuffer.Height());
+    if (HDC window = m_windowDC.Get()) {
+        RECT client;
+        GetClientRect(m_hwnd, &client);
+        DrawOn(window, command, client.right, client.bottom);
     }
-    RECT client;
-    GetClientRect(m_hwnd, &client);
-    DrawOn(window.Get(), command, client.right, client.bottom);
 }
 
 void DrawingSurface::DrawOn(HDC dc, const Command& command, int width, int height) const
@@ -132,10 +131,12 @@ void DrawingSurface::DrawOn(HDC dc, const Command& command, int width, int heigh
     ScopedSelect brush(dc, m_brush.Get() ? static_cast<HGDIOBJ>(m_brush.Get()) : stockBrush, stockBrush);
     // Draw modes 0..15 are the ROP2 codes R2_BLACK (1) .. R2_WHITE (16).
     SetROP2(dc, m_settings.drawMode + 1);
-    if (command.clear)
-        FillSolid(dc, width, height, m_settings.backgroundColour);
-    else
+    if (!command.clear)
         Rectangle(dc, command.rect.left, command.rect.top, command.rect.right, command.rect.bottom);
+    else if (m_background.Get())
+        FillWithBrush(dc, width, height, m_background.Get());
+    else
+        FillSolid(dc, width, height, m_settings.backgroundColour);
 }
 
 void DrawingSurface::PaintContent(HDC dc, const RECT& update) const
@@ -147,9 +148,11 @@ void DrawingSurface::PaintContent(HDC dc, const RECT& update) const
 
 void DrawingSurface::FreeObjects()
 {
+    m_windowDC.Release();
     m_backBuffer.Free();
     m_pen.Reset();
     m_brush.Reset();
+    m_background.Reset();
 }
 
 LRESULT DrawingSurface::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -157,6 +160,7 @@ LRESULT DrawingSurface::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_CREATE:
         // A canvas without its picture store is no canvas: fail the creation.
+        m_windowDC.Acquire(m_hwnd);
         return MakeBackBuffer() ? 0 : -1;
     case WM_SIZE:
         MakeBackBuffer();

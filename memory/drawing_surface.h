@@ -65,5 +65,7 @@ private:
     int m_designHeight = 0;
     GdiObject<HPEN> m_pen;
     GdiObject<HBRUSH> m_brush;
+    GdiObject<HBRUSH> m_background;  // for clears
     BackBuffer m_backBuffer;
+    WindowDC m_windowDC;  // the class's own DC, held while the window lives
 };
