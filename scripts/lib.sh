@@ -75,7 +75,10 @@ start_xvfb() {
 # --- Wine ------------------------------------------------------------------
 wine_env() {
   export WINEPREFIX=$PREFIX_DIR WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  export LC_ALL=zh_CN.UTF-8
+  # For Wine's code page 936. Bash itself may warn that it cannot switch: a
+  # shell started before setup generated the locale keeps its old list, but
+  # the programs it starts find the locale.
+  { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null
   unset WINELOADER WINESERVER_PATH
 }
 

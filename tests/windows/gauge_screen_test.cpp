@@ -1,0 +1,209 @@
+// The usage gauge of the running program, read off the screen from outside:
+// the test build shows a chosen load, and every pixel of the canvas's client
+// area is compared with the picture worked out here from the gauge's rules.
+// The picture must come back whole after another window has covered it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/windows/program_log.h"
+#include "tests/windows/system_harness.h"
+#include "tests/windows/window_probe.h"
+
+namespace {
+
+constexpr COLORREF kLit = RGB(0, 255, 0);
+constexpr COLORREF kUnlit = RGB(0, 128, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// The canvas: 98 x 84 outside, 94 x 80 inside its client edge. Segment k
+// (1 at the top) is client row 6k - 1, columns 10 to 83, cut by the black
+// columns 47 to 49. The load label lies over client rows 64 to 76, columns
+// 3 to 91 (its place in the group box less the canvas's client origin).
+constexpr int kClientWidth = 94;
+constexpr int kClientHeight = 80;
+constexpr int kSegmentRows = 60;
+constexpr RECT kLoadLabel = {3, 64, 92, 77};
+
+bool IsSegmentRow(int y) { return y % 6 == 5 && y < kSegmentRows; }
+
+// The colour of a pixel in rows 0 to 59 for a load.
+COLORREF Expected(int x, int y, unsigned load) {
+  if (!IsSegmentRow(y) || x < 10 || x > 83 || (x >= 47 && x <= 49)) return kBlack;
+  const unsigned segment = y / 6 + 1;  // 1 at the top
+  const unsigned lit = load / 10 > 10 ? 10 : load / 10;
+  return segment > 10 - lit ? kLit : kUnlit;
+}
+
+bool InLoadLabel(int x, int y) {
+  return x >= kLoadLabel.left && x < kLoadLabel.right && y >= kLoadLabel.top && y < kLoadLabel.bottom;
+}
+
+// Text of the load label: green of any brightness, nothing red or blue.
+bool IsGreenish(COLORREF c) { return GetRValue(c) < 0x40 && GetBValue(c) < 0x40; }
+bool IsBrightGreen(COLORREF c) { return IsGreenish(c) && GetGValue(c) >= 0xC0; }
+
+// The first mismatches of the canvas picture, as text; empty when it is exact.
+std::string PictureProblems(const systest::Screenshot& shot, unsigned load) {
+  std::string problems;
+  int count = 0, bright = 0;
+  auto report = [&](int x, int y, COLORREF got, const char* what) {
+    if (++count <= 8) {
+      char line[96];
+      std::snprintf(line, sizeof line, "(%d,%d) is %06lX, expected %s; ", x, y, static_cast<unsigned long>(got), what);
+      problems += line;
+    }
+  };
+  for (int y = 0; y < kClientHeight; ++y)
+    for (int x = 0; x < kClientWidth; ++x) {
+      const COLORREF got = shot.At(shot.left + x, shot.top + y);
+      if (y < kSegmentRows) {
+        const COLORREF want = Expected(x, y, load);
+        if (got != want) report(x, y, got, want == kLit ? "lit" : want == kUnlit ? "unlit" : "black");
+      } else if (InLoadLabel(x, y)) {
+        if (!IsGreenish(got)) report(x, y, got, "black or green text");
+        bright += IsBrightGreen(got);
+      } else if (got != kBlack) {
+        report(x, y, got, "black");
+      }
+    }
+  if (bright < 10) problems += "the load label shows no bright green text (" + std::to_string(bright) + " pixels); ";
+  if (count > 8) problems += std::to_string(count) + " pixels wrong in all";
+  return problems;
+}
+
+// A window of this test process over the program's window, with a message
+// loop of its own for as long as it is up.
+class Cover {
+ public:
+  explicit Cover(const RECT& area) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = L"GaugeCover";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"GaugeCover", L"", WS_POPUP | WS_VISIBLE, area.left,
+                            area.top, area.right - area.left, area.bottom - area.top, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    Pump();
+  }
+  ~Cover() {
+    if (hwnd_) DestroyWindow(hwnd_);
+    Pump();
+  }
+  Cover(const Cover&) = delete;
+  Cover& operator=(const Cover&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  static void Pump() {
+    for (int i = 0; i < 20; ++i) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      Sleep(10);
+    }
+  }
+  HWND hwnd_ = nullptr;
+};
+
+class GaugeOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(record_.Write(systest::RecordFileText(Record(0))));
+    ASSERT_TRUE(child_.Start(systest::TestBuildPath(), {{L"MEMSTATUS_TEST_RECORD", record_.path()},
+                                                        {L"MEMSTATUS_TEST_LOG", log_.path()}}))
+        << child_.error();
+    window_ = child_.WaitForMainWindow();
+    ASSERT_NE(nullptr, window_);
+    canvas_ = probe::FindDescendant(window_, L"MemStatusCanvas", probe::Place{9, 16, 98, 84});
+    ASSERT_NE(nullptr, canvas_) << "no canvas";
+    load_label_ = probe::FindDescendant(window_, L"MemStatusLabel", probe::Place{14, 82, 89, 13});
+    ASSERT_NE(nullptr, load_label_) << "no load label";
+    ASSERT_TRUE(systest::BringToForeground(window_));
+  }
+
+  static systest::MemoryRecord Record(unsigned load) {
+    return {32, load, 536870912, 268435456, 805306368, 402653184, 2147352576, 2013265920};
+  }
+
+  // Shows a load and returns a screenshot of the canvas taken between two
+  // refreshes, so that no drawing was under way while it was taken.
+  systest::Screenshot ShowLoad(unsigned load) {
+    EXPECT_TRUE(record_.Write(systest::RecordFileText(Record(load))));
+    const std::string text = std::to_string(load) + " %";
+    const DWORD start = GetTickCount();
+    while (systest::WindowTextA(load_label_) != text && GetTickCount() - start < 5000) Sleep(20);
+    EXPECT_EQ(text, systest::WindowTextA(load_label_)) << "the load did not show within 5 s";
+    return SteadyShot();
+  }
+
+  // Runs `between` right after a refresh, then takes the screenshot, and
+  // keeps it only when no refresh has begun meanwhile: the picture is then
+  // what the program drew or repainted, not something half drawn, and not
+  // hidden by the next refresh drawing it all anew.
+  systest::Screenshot SteadyShot(const std::function<void()>& between = [] { systest::Settle(100); }) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const size_t ends = systest::Count(log_.Read(), "refresh-end");
+      log_.WaitForCount("refresh-end", ends + 1, 3000);
+      between();
+      systest::Screenshot shot = systest::CaptureRect(systest::ClientRectOnScreen(canvas_));
+      if (systest::Count(log_.Read(), "refresh-begin") == ends + 1) return shot;
+    }
+    ADD_FAILURE() << "no screenshot between two refreshes";
+    return systest::Screenshot();
+  }
+
+  systest::ScratchFile record_{"record"};
+  systest::ProgramLog log_;
+  systest::ChildProcess child_;  // last: killed before the files go
+  HWND window_ = nullptr;
+  HWND canvas_ = nullptr;
+  HWND load_label_ = nullptr;
+};
+
+// From high to low, so that each picture must start from a cleared canvas.
+TEST_F(GaugeOnScreen, EveryCanvasPixelMatchesTheLoad) {
+  for (unsigned load : {100u, 99u, 45u, 10u, 0u}) {
+    SCOPED_TRACE("load " + std::to_string(load));
+    systest::Screenshot shot = ShowLoad(load);
+    ASSERT_EQ(kClientWidth, shot.width);
+    ASSERT_EQ(kClientHeight, shot.height);
+    const std::string problems = PictureProblems(shot, load);
+    EXPECT_TRUE(problems.empty()) << problems;
+    if (!problems.empty()) systest::SaveScreenshot(systest::CurrentTestName() + "_load" + std::to_string(load));
+  }
+}
+
+// Under Wine a window keeps its pixels while another covers it, so the
+// window is also hidden and shown again: then its whole surface is new and
+// only the canvas's repaint from its back buffer can bring the picture back.
+TEST_F(GaugeOnScreen, CoveredOrHiddenTheCanvasComesBackWhole) {
+  systest::Screenshot before = ShowLoad(45);
+  ASSERT_TRUE(PictureProblems(before, 45).empty()) << PictureProblems(before, 45);
+
+  bool covered = false;
+  systest::Screenshot uncovered = SteadyShot([&] {
+    Cover cover(systest::WindowRectOnScreen(window_));
+    systest::Screenshot shot = systest::CaptureRect(systest::ClientRectOnScreen(canvas_));
+    covered = cover.hwnd() && shot.At(shot.left + 20, shot.top + 5) == RGB(255, 255, 255);
+  });  // the cover is gone before the screenshot
+  ASSERT_TRUE(covered) << "the cover did not cover the canvas";
+  std::string problems = PictureProblems(uncovered, 45);
+  EXPECT_TRUE(problems.empty()) << "after uncovering: " << problems;
+
+  systest::Screenshot shown_again = SteadyShot([&] {
+    ShowWindow(window_, SW_HIDE);
+    systest::Settle(200);
+    ShowWindow(window_, SW_SHOWNA);
+    systest::Settle(300);
+  });
+  problems = PictureProblems(shown_again, 45);
+  EXPECT_TRUE(problems.empty()) << "after hiding and showing again: " << problems;
+}
+
+}  // namespace
