@@ -60,6 +60,8 @@ GlobalMemoryStatusFunction BoundMemoryStatusFunction()
     ReportFatalError(message);
 }
 
+} // namespace
+
 void TakeMemorySample(MemoryStatusRecord* sample)
 {
     GlobalMemoryStatusFunction globalMemoryStatus = BoundMemoryStatusFunction();
@@ -80,8 +82,6 @@ void TakeMemorySample(MemoryStatusRecord* sample)
     globalMemoryStatus(reinterpret_cast<LPMEMORYSTATUS>(sample));
 #endif
 }
-
-} // namespace
 
 void RefreshDisplay()
 {

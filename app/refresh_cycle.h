@@ -2,6 +2,12 @@
 #pragma once
 #include "app/layout.h"
 
+struct MemoryStatusRecord;
+
+// Fills a zeroed record from the system, binding the function by name at the
+// first call (a fatal error when no system library exports it).
+void TakeMemorySample(MemoryStatusRecord* sample);
+
 // Takes one memory sample and shows it: the seven captions, then the gauge.
 void RefreshDisplay();
 

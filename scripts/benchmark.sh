@@ -18,10 +18,8 @@ set -uo pipefail
 LOG_TAG=benchmark
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-bash "$ROOT/scripts/setup.sh" || { log "package setup failed"; exit 1; }
-take_build_lock
-install_cleanup_trap
-configure_i686 && build_tree i686 memstatus || exit 1
+install_and_lock || exit 1
+build_product || exit 1
 configure_x86_64 && build_tree x86_64 memstatus memstatus_benchmark_test memstatus_bare_window_test \
   memstatus_system_tests || exit 1
 

@@ -48,6 +48,16 @@ build_tree() {
     return 1; }
 }
 
+# Installs what is missing and takes the build folder for this run.
+install_and_lock() {
+  bash "$ROOT/scripts/setup.sh" || { log "package setup failed"; return 1; }
+  take_build_lock
+  install_cleanup_trap
+}
+
+# The shipped exe: build/i686/memstatus.exe.
+build_product() { configure_i686 && build_tree i686 memstatus; }
+
 configure_native() { configure_tree native native.cmake; }
 configure_x86_64() { configure_tree x86_64 x86_64-w64-mingw32.cmake -DCMAKE_CROSSCOMPILING_EMULATOR=$WINE; }
 configure_i686() { configure_tree i686 i686-w64-mingw32.cmake -DMEMSTATUS_WINDOWS_TESTS=OFF; }

@@ -327,17 +327,7 @@ void ProgramRefreshAtLoad(uint32_t load)
 {
     auto* sample = static_cast<MemoryStatusRecord*>(AllocateBlock(sizeof(MemoryStatusRecord)));
     std::memset(sample, 0, sizeof *sample);
-#if defined(_WIN64)
-    MEMORYSTATUS wide;
-    std::memset(&wide, 0, sizeof wide);
-    GlobalMemoryStatus(&wide);
-    const WideMemoryStatus unpacked = {wide.dwLength,       wide.dwMemoryLoad,    wide.dwTotalPhys,
-                                       wide.dwAvailPhys,    wide.dwTotalPageFile, wide.dwAvailPageFile,
-                                       wide.dwTotalVirtual, wide.dwAvailVirtual};
-    PackWideMemoryStatus(unpacked, sample);
-#else
-    GlobalMemoryStatus(reinterpret_cast<LPMEMORYSTATUS>(sample));
-#endif
+    TakeMemorySample(sample);
     sample->dwMemoryLoad = load;
     ShowMemoryFigures(*sample);
     DrawUsageGauge(sample->dwMemoryLoad, ids::kMainWindow, ids::kUsageCanvas, colour::kBrightGreen,

@@ -15,12 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/windows/control_table.h"
 #include "tests/windows/system_harness.h"
 #include "tests/windows/window_probe.h"
 
 namespace {
 
 using probe::Place;
+using namespace controls;
 
 // A 32-bit start under emulation takes about a minute, once ten: wait long,
 // but never without bound.
@@ -31,77 +33,6 @@ std::wstring EnvPath(const wchar_t* name) {
   wchar_t buf[MAX_PATH * 2];
   DWORD n = GetEnvironmentVariableW(name, buf, MAX_PATH * 2);
   return n > 0 && n < MAX_PATH * 2 ? std::wstring(buf, n) : std::wstring();
-}
-
-enum class Text { Fixed, Figure, Load, None };
-
-struct ControlRow {
-  const char* name;
-  const wchar_t* class_name;
-  int parent;  // row index; -1 for the main window
-  Place place;
-  Text text;
-  const wchar_t* caption;  // Text::Fixed only
-};
-
-constexpr int kMain = -1;
-constexpr int kUsageGroup = 15;
-constexpr int kFiguresGroup = 16;
-
-// List order, which is also the stacking order among siblings, topmost first.
-const ControlRow kRows[] = {
-    {"标签6", L"MemStatusLabel", kFiguresGroup, {16, 87, 60, 16}, Text::Fixed, L"可用分页数"},
-    {"未分页显示", L"MemStatusLabel", kFiguresGroup, {94, 87, 61, 16}, Text::Figure, nullptr},
-    {"标签5", L"MemStatusLabel", kFiguresGroup, {16, 72, 60, 16}, Text::Fixed, L"总分页数"},
-    {"分页数显示", L"MemStatusLabel", kFiguresGroup, {94, 72, 61, 16}, Text::Figure, nullptr},
-    {"虚拟总数显示", L"MemStatusLabel", kFiguresGroup, {93, 42, 61, 16}, Text::Figure, nullptr},
-    {"虚拟可用数显示", L"MemStatusLabel", kFiguresGroup, {93, 57, 61, 16}, Text::Figure, nullptr},
-    {"标签4", L"MemStatusLabel", kFiguresGroup, {15, 57, 60, 16}, Text::Fixed, L"虚拟可用数"},
-    {"可用数显示", L"MemStatusLabel", kFiguresGroup, {74, 28, 80, 16}, Text::Figure, nullptr},
-    {"总数显示", L"MemStatusLabel", kFiguresGroup, {74, 14, 80, 16}, Text::Figure, nullptr},
-    {"标签3", L"MemStatusLabel", kFiguresGroup, {15, 42, 58, 16}, Text::Fixed, L"虚拟总数"},
-    {"标签2", L"MemStatusLabel", kFiguresGroup, {15, 28, 58, 16}, Text::Fixed, L"可用数"},
-    {"标签1", L"MemStatusLabel", kFiguresGroup, {15, 14, 58, 16}, Text::Fixed, L"总数"},
-    {"内存百分", L"MemStatusLabel", kUsageGroup, {14, 82, 89, 13}, Text::Load, nullptr},
-    {"时钟1", L"MemStatusTimer", kMain, {48, 16, 112, 96}, Text::None, nullptr},
-    {"内存使用显示", L"MemStatusCanvas", kUsageGroup, {9, 16, 98, 84}, Text::None, nullptr},
-    {"分组框", L"BUTTON", kMain, {8, 8, 116, 110}, Text::Fixed, L"内存使用"},
-    {"分组框1", L"BUTTON", kMain, {135, 8, 166, 110}, Text::Fixed, L"物理/虚拟内存(K)"},
-};
-constexpr int kRowCount = sizeof(kRows) / sizeof(kRows[0]);
-
-// Digits only: the counters are read as unsigned, so even the garbage that
-// emulation reports can never show a minus sign or be cut short.
-bool IsDecimal(const std::string& s) {
-  if (s.empty() || (s[0] == '0' && s.size() > 1)) return false;
-  return s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-std::string TextProblem(const ControlRow& row, const std::string& actual) {
-  switch (row.text) {
-    case Text::Fixed: {
-      const std::string expected = probe::Gbk(row.caption);
-      return actual == expected ? "" : "caption " + probe::Escaped(actual) + ", expected " + probe::Escaped(expected);
-    }
-    case Text::Figure:
-      return IsDecimal(actual) ? "" : "figure " + probe::Escaped(actual) + " is not a decimal number";
-    case Text::Load: {
-      const bool ok = actual.size() > 2 && actual.compare(actual.size() - 2, 2, " %") == 0 &&
-                      IsDecimal(actual.substr(0, actual.size() - 2));
-      return ok ? "" : "load " + probe::Escaped(actual) + " is not \"<number> %\"";
-    }
-    case Text::None:
-      return actual.empty() ? "" : "unexpected text " + probe::Escaped(actual);
-  }
-  return "";
-}
-
-int IdentifyChild(HWND child, int parent_row) {
-  for (int i = 0; i < kRowCount; ++i)
-    if (kRows[i].parent == parent_row && probe::SameClass(child, kRows[i].class_name) &&
-        probe::PlaceInParent(child) == kRows[i].place)
-      return i;
-  return -1;
 }
 
 // Both 32-bit programs start together when the suite starts: under emulation
@@ -188,9 +119,7 @@ TEST_F(I686Product, WindowControlsTextsAndEscClosingWithExitCode0) {
   EXPECT_EQ((Place{353, 307, 318, 154}), probe::PlaceInParent(window))
       << probe::ToString(probe::PlaceInParent(window));
 
-  // Resolve the rows parent by parent (parents come later in the list) and
-  // compare each parent's children, topmost first, with the list.
-  std::vector<HWND> handles(kRowCount, nullptr);
+  std::vector<HWND> handles = ResolveRows(window);
   for (int parent : {kMain, kUsageGroup, kFiguresGroup}) {
     const std::string parent_name = parent == kMain ? "MainWindow" : kRows[parent].name;
     HWND parent_hwnd = parent == kMain ? window : handles[parent];
@@ -198,22 +127,12 @@ TEST_F(I686Product, WindowControlsTextsAndEscClosingWithExitCode0) {
       ADD_FAILURE() << parent_name << " not found";
       continue;
     }
-    std::vector<std::string> expected, actual;
-    for (const ControlRow& row : kRows)
-      if (row.parent == parent) expected.push_back(row.name);
-    for (HWND child_hwnd : probe::ChildrenTopFirst(parent_hwnd)) {
-      const int row = IdentifyChild(child_hwnd, parent);
-      if (row >= 0) handles[row] = child_hwnd;
-      actual.push_back(row >= 0 ? kRows[row].name
-                                : "unknown " + systest::Narrow(systest::ClassName(child_hwnd)) + " at " +
-                                      probe::ToString(probe::PlaceInParent(child_hwnd)));
-    }
-    EXPECT_EQ(expected, actual) << "children of " << parent_name << ", topmost first";
+    EXPECT_EQ(ExpectedChildren(parent), ActualChildren(parent_hwnd, parent))
+        << "children of " << parent_name << ", topmost first";
   }
-
   for (int i = 0; i < kRowCount; ++i) {
     if (!handles[i]) continue;  // already reported above
-    const std::string problem = TextProblem(kRows[i], systest::WindowTextA(handles[i]));
+    const std::string problem = CaptionProblem(kRows[i], systest::WindowTextA(handles[i]));
     EXPECT_TRUE(problem.empty()) << kRows[i].name << ": " << problem;
   }
 

@@ -8,65 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows/control_table.h"
 #include "tests/windows/system_harness.h"
 #include "tests/windows/window_probe.h"
 
 namespace {
 
 using probe::Place;
-
-enum class Kind { Window, GroupBox, Label, Canvas, Timer };
-
-// What a control's caption must be: fixed text, or the text a refresh writes.
-enum class Text { Fixed, Figure, Load, None };
-
-struct ControlRow {
-  const char* name;  // for messages
-  Kind kind;
-  int parent;  // row index of the parent; -1 for the main window
-  Place place;
-  Text text;
-  const wchar_t* caption;  // Text::Fixed only
-  bool visible;
-};
-
-constexpr int kUsageGroup = 15;    // 分组框
-constexpr int kFiguresGroup = 16;  // 分组框1
-constexpr int kMain = -1;
-
-// The layout's list order, which is also the stacking order among the
-// children of one parent, the topmost first.
-const ControlRow kRows[] = {
-    {"标签6", Kind::Label, kFiguresGroup, {16, 87, 60, 16}, Text::Fixed, L"可用分页数", true},
-    {"未分页显示", Kind::Label, kFiguresGroup, {94, 87, 61, 16}, Text::Figure, nullptr, true},
-    {"标签5", Kind::Label, kFiguresGroup, {16, 72, 60, 16}, Text::Fixed, L"总分页数", true},
-    {"分页数显示", Kind::Label, kFiguresGroup, {94, 72, 61, 16}, Text::Figure, nullptr, true},
-    {"虚拟总数显示", Kind::Label, kFiguresGroup, {93, 42, 61, 16}, Text::Figure, nullptr, true},
-    {"虚拟可用数显示", Kind::Label, kFiguresGroup, {93, 57, 61, 16}, Text::Figure, nullptr, true},
-    {"标签4", Kind::Label, kFiguresGroup, {15, 57, 60, 16}, Text::Fixed, L"虚拟可用数", true},
-    {"可用数显示", Kind::Label, kFiguresGroup, {74, 28, 80, 16}, Text::Figure, nullptr, true},
-    {"总数显示", Kind::Label, kFiguresGroup, {74, 14, 80, 16}, Text::Figure, nullptr, true},
-    {"标签3", Kind::Label, kFiguresGroup, {15, 42, 58, 16}, Text::Fixed, L"虚拟总数", true},
-    {"标签2", Kind::Label, kFiguresGroup, {15, 28, 58, 16}, Text::Fixed, L"可用数", true},
-    {"标签1", Kind::Label, kFiguresGroup, {15, 14, 58, 16}, Text::Fixed, L"总数", true},
-    {"内存百分", Kind::Label, kUsageGroup, {14, 82, 89, 13}, Text::Load, nullptr, true},
-    {"时钟1", Kind::Timer, kMain, {48, 16, 112, 96}, Text::None, nullptr, false},
-    {"内存使用显示", Kind::Canvas, kUsageGroup, {9, 16, 98, 84}, Text::None, nullptr, true},
-    {"分组框", Kind::GroupBox, kMain, {8, 8, 116, 110}, Text::Fixed, L"内存使用", true},
-    {"分组框1", Kind::GroupBox, kMain, {135, 8, 166, 110}, Text::Fixed, L"物理/虚拟内存(K)", true},
-};
-constexpr int kRowCount = sizeof(kRows) / sizeof(kRows[0]);
-
-const wchar_t* ClassOf(Kind kind) {
-  switch (kind) {
-    case Kind::Window: return L"MemStatusWindow";
-    case Kind::GroupBox: return L"BUTTON";
-    case Kind::Label: return L"MemStatusLabel";
-    case Kind::Canvas: return L"MemStatusCanvas";
-    case Kind::Timer: return L"MemStatusTimer";
-  }
-  return L"";
-}
+using namespace controls;
 
 DWORD StyleOf(const ControlRow& row) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (row.visible ? WS_VISIBLE : 0);
@@ -75,47 +24,6 @@ DWORD StyleOf(const ControlRow& row) {
 }
 
 DWORD ExStyleOf(const ControlRow& row) { return row.kind == Kind::Canvas ? WS_EX_CLIENTEDGE : 0; }
-
-// Decimal text of a whole number: optional "-", no leading zeros.
-bool IsDecimal(const std::string& s) {
-  size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
-  if (i >= s.size() || (s[i] == '0' && s.size() > i + 1)) return false;
-  for (; i < s.size(); ++i)
-    if (s[i] < '0' || s[i] > '9') return false;
-  return true;
-}
-
-std::string CaptionProblem(const ControlRow& row, const std::string& actual) {
-  switch (row.text) {
-    case Text::Fixed: {
-      std::string expected = probe::Gbk(row.caption);
-      return actual == expected ? "" : "caption " + probe::Escaped(actual) + ", expected " + probe::Escaped(expected);
-    }
-    case Text::Figure:
-      return IsDecimal(actual) ? "" : "figure " + probe::Escaped(actual) + " is not a decimal number";
-    case Text::Load: {
-      bool ok = actual.size() > 2 && actual.compare(actual.size() - 2, 2, " %") == 0 &&
-                IsDecimal(actual.substr(0, actual.size() - 2));
-      return ok ? "" : "load " + probe::Escaped(actual) + " is not \"<number> %\"";
-    }
-    case Text::None:
-      return actual.empty() ? "" : "unexpected text " + probe::Escaped(actual);
-  }
-  return "";
-}
-
-// The row whose class and place match a live child of the row's parent.
-int IdentifyChild(HWND child, int parent_row) {
-  for (int i = 0; i < kRowCount; ++i)
-    if (kRows[i].parent == parent_row && probe::SameClass(child, ClassOf(kRows[i].kind)) &&
-        probe::PlaceInParent(child) == kRows[i].place)
-      return i;
-  return -1;
-}
-
-std::string Describe(HWND hwnd) {
-  return systest::Narrow(systest::ClassName(hwnd)) + " at " + probe::ToString(probe::PlaceInParent(hwnd));
-}
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -127,19 +35,7 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_NE(nullptr, window_) << "no main window";
   }
 
-  // Handles of all rows, found parent by parent; nullptr for a row that is
-  // not where it belongs.
-  std::vector<HWND> ResolveRows() const {
-    std::vector<HWND> handles(kRowCount, nullptr);
-    // Parents come later in the list than their children: resolve backwards.
-    for (int i = kRowCount - 1; i >= 0; --i) {
-      HWND parent = kRows[i].parent == kMain ? window_ : handles[kRows[i].parent];
-      if (!parent) continue;
-      for (HWND child : probe::ChildrenTopFirst(parent))
-        if (IdentifyChild(child, kRows[i].parent) == i) handles[i] = child;
-    }
-    return handles;
-  }
+  std::vector<HWND> ResolveRows() const { return controls::ResolveRows(window_); }
 
   systest::ChildProcess child_;
   HWND window_ = nullptr;
@@ -152,14 +48,8 @@ TEST_F(MainWindowTest, ChildrenOfEachParentAreStackedInListOrder) {
     const std::string parent_name = parent == kMain ? "MainWindow" : kRows[parent].name;
     HWND parent_hwnd = parent == kMain ? window_ : handles[parent];
     ASSERT_NE(nullptr, parent_hwnd) << parent_name << " not found";
-    std::vector<std::string> expected, actual;
-    for (const ControlRow& row : kRows)
-      if (row.parent == parent) expected.push_back(row.name);
-    for (HWND child : probe::ChildrenTopFirst(parent_hwnd)) {
-      int row = IdentifyChild(child, parent);
-      actual.push_back(row >= 0 ? kRows[row].name : "unknown " + Describe(child));
-    }
-    EXPECT_EQ(expected, actual) << "children of " << parent_name << ", topmost first";
+    EXPECT_EQ(ExpectedChildren(parent), ActualChildren(parent_hwnd, parent))
+        << "children of " << parent_name << ", topmost first";
   }
 }
 
@@ -186,7 +76,7 @@ TEST_F(MainWindowTest, EveryControlHasItsClassStylesPlaceCaptionAndVisibility) {
   }
 
   // The canvas draws into 94 x 80 pixels inside its 2-pixel sunken edge.
-  HWND canvas = handles[14];
+  HWND canvas = handles[kCanvas];
   ASSERT_NE(nullptr, canvas);
   RECT client = {};
   GetClientRect(canvas, &client);

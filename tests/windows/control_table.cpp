@@ -1,0 +1,108 @@
+#include "tests/windows/control_table.h"
+
+#include "tests/windows/system_harness.h"
+
+namespace controls {
+
+const ControlRow kRows[kRowCount] = {
+    {"标签6", Kind::Label, kFiguresGroup, {16, 87, 60, 16}, Text::Fixed, L"可用分页数", true},
+    {"未分页显示", Kind::Label, kFiguresGroup, {94, 87, 61, 16}, Text::Figure, nullptr, true},
+    {"标签5", Kind::Label, kFiguresGroup, {16, 72, 60, 16}, Text::Fixed, L"总分页数", true},
+    {"分页数显示", Kind::Label, kFiguresGroup, {94, 72, 61, 16}, Text::Figure, nullptr, true},
+    {"虚拟总数显示", Kind::Label, kFiguresGroup, {93, 42, 61, 16}, Text::Figure, nullptr, true},
+    {"虚拟可用数显示", Kind::Label, kFiguresGroup, {93, 57, 61, 16}, Text::Figure, nullptr, true},
+    {"标签4", Kind::Label, kFiguresGroup, {15, 57, 60, 16}, Text::Fixed, L"虚拟可用数", true},
+    {"可用数显示", Kind::Label, kFiguresGroup, {74, 28, 80, 16}, Text::Figure, nullptr, true},
+    {"总数显示", Kind::Label, kFiguresGroup, {74, 14, 80, 16}, Text::Figure, nullptr, true},
+    {"标签3", Kind::Label, kFiguresGroup, {15, 42, 58, 16}, Text::Fixed, L"虚拟总数", true},
+    {"标签2", Kind::Label, kFiguresGroup, {15, 28, 58, 16}, Text::Fixed, L"可用数", true},
+    {"标签1", Kind::Label, kFiguresGroup, {15, 14, 58, 16}, Text::Fixed, L"总数", true},
+    {"内存百分", Kind::Label, kUsageGroup, {14, 82, 89, 13}, Text::Load, nullptr, true},
+    {"时钟1", Kind::Timer, kMain, {48, 16, 112, 96}, Text::None, nullptr, false},
+    {"内存使用显示", Kind::Canvas, kUsageGroup, {9, 16, 98, 84}, Text::None, nullptr, true},
+    {"分组框", Kind::GroupBox, kMain, {8, 8, 116, 110}, Text::Fixed, L"内存使用", true},
+    {"分组框1", Kind::GroupBox, kMain, {135, 8, 166, 110}, Text::Fixed, L"物理/虚拟内存(K)", true},
+};
+
+const wchar_t* ClassOf(Kind kind) {
+  switch (kind) {
+    case Kind::Window: return L"MemStatusWindow";
+    case Kind::GroupBox: return L"BUTTON";
+    case Kind::Label: return L"MemStatusLabel";
+    case Kind::Canvas: return L"MemStatusCanvas";
+    case Kind::Timer: return L"MemStatusTimer";
+  }
+  return L"";
+}
+
+namespace {
+
+// Digits only, no leading zeros: every figure is read as unsigned, so not
+// even the garbage counters of an emulated 32-bit run can show a minus sign.
+bool IsDecimal(const std::string& s) {
+  if (s.empty() || (s[0] == '0' && s.size() > 1)) return false;
+  return s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string Describe(HWND hwnd) {
+  return systest::Narrow(systest::ClassName(hwnd)) + " at " + probe::ToString(probe::PlaceInParent(hwnd));
+}
+
+}  // namespace
+
+std::string CaptionProblem(const ControlRow& row, const std::string& actual) {
+  switch (row.text) {
+    case Text::Fixed: {
+      std::string expected = probe::Gbk(row.caption);
+      return actual == expected ? "" : "caption " + probe::Escaped(actual) + ", expected " + probe::Escaped(expected);
+    }
+    case Text::Figure:
+      return IsDecimal(actual) ? "" : "figure " + probe::Escaped(actual) + " is not a decimal number";
+    case Text::Load: {
+      bool ok = actual.size() > 2 && actual.compare(actual.size() - 2, 2, " %") == 0 &&
+                IsDecimal(actual.substr(0, actual.size() - 2));
+      return ok ? "" : "load " + probe::Escaped(actual) + " is not \"<number> %\"";
+    }
+    case Text::None:
+      return actual.empty() ? "" : "unexpected text " + probe::Escaped(actual);
+  }
+  return "";
+}
+
+int IdentifyChild(HWND child, int parent_row) {
+  for (int i = 0; i < kRowCount; ++i)
+    if (kRows[i].parent == parent_row && probe::SameClass(child, ClassOf(kRows[i].kind)) &&
+        probe::PlaceInParent(child) == kRows[i].place)
+      return i;
+  return -1;
+}
+
+std::vector<HWND> ResolveRows(HWND window) {
+  std::vector<HWND> handles(kRowCount, nullptr);
+  // Parents come later in the list than their children: resolve backwards.
+  for (int i = kRowCount - 1; i >= 0; --i) {
+    HWND parent = kRows[i].parent == kMain ? window : handles[kRows[i].parent];
+    if (!parent) continue;
+    for (HWND child : probe::ChildrenTopFirst(parent))
+      if (IdentifyChild(child, kRows[i].parent) == i) handles[i] = child;
+  }
+  return handles;
+}
+
+std::vector<std::string> ExpectedChildren(int parent_row) {
+  std::vector<std::string> names;
+  for (const ControlRow& row : kRows)
+    if (row.parent == parent_row) names.push_back(row.name);
+  return names;
+}
+
+std::vector<std::string> ActualChildren(HWND parent_hwnd, int parent_row) {
+  std::vector<std::string> names;
+  for (HWND child : probe::ChildrenTopFirst(parent_hwnd)) {
+    int row = IdentifyChild(child, parent_row);
+    names.push_back(row >= 0 ? kRows[row].name : "unknown " + Describe(child));
+  }
+  return names;
+}
+
+}  // namespace controls
