@@ -32,8 +32,6 @@ bool DrawingSurface::Create(HWND parent, int left, int top, int width, int heigh
 
     // The class has no background brush: the back buffer covers the whole
     // client area, and erasing first would only make the canvas flicker.
-    // A DC of its own spares every drawing command a GetDC of the shared
-    // cache, whose state would have to be set up again each time.
     if (!RegisterWindowClass(kClassName, CS_OWNDC))
         return false;
     return CreateWindowObject(settings.clientEdge ? WS_EX_CLIENTEDGE : 0, kClassName, "", WS_CHILD | WS_CLIPSIBLINGS,
@@ -112,10 +110,14 @@ void DrawingSurface::Run(const Command& command)
         return;
     if (HDC buffer = m_backBuffer.DC())
         DrawOn(buffer, command, m_backBuffer.Width(), m_backBuffer.Height());
-    if (HDC window = m_windowDC.Get()) {
+    // The window's DC is taken for the command and given back at its end.
+    // The class has a DC of its own, so GetDC hands back that same DC, and
+    // does not have to set up one of the shared cache each time.
+    WindowDC window(m_hwnd);
+    if (window.Get()) {
         RECT client;
         GetClientRect(m_hwnd, &client);
-        DrawOn(window, command, client.right, client.bottom);
+        DrawOn(window.Get(), command, client.right, client.bottom);
     }
 }
 
@@ -148,7 +150,6 @@ void DrawingSurface::PaintContent(HDC dc, const RECT& update) const
 
 void DrawingSurface::FreeObjects()
 {
-    m_windowDC.Release();
     m_backBuffer.Free();
     m_pen.Reset();
     m_brush.Reset();
@@ -160,7 +161,6 @@ LRESULT DrawingSurface::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_CREATE:
         // A canvas without its picture store is no canvas: fail the creation.
-        m_windowDC.Acquire(m_hwnd);
         return MakeBackBuffer() ? 0 : -1;
     case WM_SIZE:
         MakeBackBuffer();

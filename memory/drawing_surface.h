@@ -67,5 +67,4 @@ private:
     GdiObject<HBRUSH> m_brush;
     GdiObject<HBRUSH> m_background;  // for clears
     BackBuffer m_backBuffer;
-    WindowDC m_windowDC;  // the class's own DC, held while the window lives
 };

@@ -4,35 +4,23 @@
 #include <windows.h>
 
 // A window's device context from GetDC (the screen's for a null window),
-// released with ReleaseDC. An empty owner can acquire one later, for a
-// window whose class has a DC of its own that is kept for its whole life.
+// released with ReleaseDC.
 class WindowDC {
 public:
-    WindowDC() = default;
-    explicit WindowDC(HWND hwnd) { Acquire(hwnd); }
-    ~WindowDC() { Release(); }
+    explicit WindowDC(HWND hwnd) : m_hwnd(hwnd), m_dc(GetDC(hwnd)) {}
+    ~WindowDC()
+    {
+        if (m_dc)
+            ReleaseDC(m_hwnd, m_dc);
+    }
     WindowDC(const WindowDC&) = delete;
     WindowDC& operator=(const WindowDC&) = delete;
 
     HDC Get() const { return m_dc; }
 
-    void Acquire(HWND hwnd)
-    {
-        Release();
-        m_hwnd = hwnd;
-        m_dc = GetDC(hwnd);
-    }
-    void Release()
-    {
-        if (m_dc)
-            ReleaseDC(m_hwnd, m_dc);
-        m_hwnd = nullptr;
-        m_dc = nullptr;
-    }
-
 private:
-    HWND m_hwnd = nullptr;
-    HDC m_dc = nullptr;
+    HWND m_hwnd;
+    HDC m_dc;
 };
 
 // A memory device context compatible with `reference` (the screen when null).
