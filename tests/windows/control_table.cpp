@@ -1,5 +1,6 @@
 #include "tests/windows/control_table.h"
 
+#include "tests/windows/program_log.h"
 #include "tests/windows/system_harness.h"
 
 namespace controls {
@@ -53,7 +54,7 @@ std::string Describe(HWND hwnd) {
 std::string CaptionProblem(const ControlRow& row, const std::string& actual) {
   switch (row.text) {
     case Text::Fixed: {
-      std::string expected = probe::Gbk(row.caption);
+      std::string expected = systest::Gbk(row.caption);
       return actual == expected ? "" : "caption " + probe::Escaped(actual) + ", expected " + probe::Escaped(expected);
     }
     case Text::Figure:

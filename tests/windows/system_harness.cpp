@@ -193,6 +193,12 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::Start(const std::wstring& exe, const EnvVars& extra_env) {
+  if (!StartWithoutWaiting(exe, extra_env)) return false;
+  WaitForInputIdle(process_, 5000);
+  return true;
+}
+
+bool ChildProcess::StartWithoutWaiting(const std::wstring& exe, const EnvVars& extra_env) {
   if (process_) {
     error_ = "already started";
     return false;
@@ -213,7 +219,6 @@ bool ChildProcess::Start(const std::wstring& exe, const EnvVars& extra_env) {
   process_ = pi.hProcess;
   thread_ = pi.hThread;
   pid_ = pi.dwProcessId;
-  WaitForInputIdle(process_, 5000);
   return true;
 }
 

@@ -62,6 +62,9 @@ class ChildProcess {
   // Starts exe with the current environment plus extra_env (added or
   // replacing). False (and a message in error()) when it cannot start.
   bool Start(const std::wstring& exe, const EnvVars& extra_env = {});
+  // The same without waiting for the program to go idle, for a test that
+  // watches its window from the very first moment.
+  bool StartWithoutWaiting(const std::wstring& exe, const EnvVars& extra_env = {});
 
   DWORD pid() const { return pid_; }
   HANDLE handle() const { return process_; }

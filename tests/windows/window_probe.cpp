@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 
 namespace probe {
 
@@ -36,22 +35,6 @@ class GdiBitmap {
 
  private:
   HBITMAP bitmap_;
-};
-
-// Owns an open file handle.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE h) : h_(h) {}
-  ~FileHandle() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE h_;
 };
 
 struct DescendantSearch {
@@ -137,14 +120,6 @@ HWND FindDescendant(HWND root, const wchar_t* class_name, const Place& place) {
   return search.found;
 }
 
-std::string Gbk(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int n = WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-  return out;
-}
-
 std::string Escaped(const std::string& bytes) {
   std::string out = "\"";
   for (unsigned char c : bytes) {
@@ -159,107 +134,8 @@ std::string Escaped(const std::string& bytes) {
   return out + "\"";
 }
 
-std::wstring TempFile(const wchar_t* stem) {
-  static unsigned counter = 0;
-  wchar_t dir[MAX_PATH];
-  DWORD n = GetTempPathW(MAX_PATH, dir);
-  std::wstring path = (n > 0 && n < MAX_PATH) ? std::wstring(dir, n) : L".\\";
-  path += std::wstring(stem) + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter) +
-          L"_" + std::to_wstring(GetTickCount()) + L".txt";
-  DeleteFileW(path.c_str());
-  return path;
-}
-
-bool WriteTextFile(const std::wstring& path, const std::string& text) {
-  FileHandle f(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f.valid()) return false;
-  DWORD written = 0;
-  return WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-         written == text.size();
-}
-
-std::vector<LogLine> ReadLog(const std::wstring& path) {
-  std::vector<LogLine> lines;
-  FileHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!f.valid()) return lines;
-  std::string text;
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::istringstream fields(line);
-    LogLine entry;
-    if (!(fields >> entry.tick >> entry.event)) continue;
-    std::getline(fields >> std::ws, entry.detail);
-    lines.push_back(entry);
-  }
-  return lines;
-}
-
-int FindEvent(const std::vector<LogLine>& log, const std::string& event, int from) {
-  for (int i = from; i < static_cast<int>(log.size()); ++i)
-    if (log[i].event == event) return i;
-  return -1;
-}
-
-std::string LogText(const std::vector<LogLine>& log) {
-  std::string out;
-  for (const auto& l : log)
-    out += "  " + std::to_string(l.tick) + " " + l.event + (l.detail.empty() ? "" : " " + l.detail) + "\n";
-  return out;
-}
-
 bool SameClass(HWND hwnd, const wchar_t* class_name) {
   return _wcsicmp(systest::ClassName(hwnd).c_str(), class_name) == 0;
-}
-
-Launched::~Launched() {
-  Kill();
-  if (process_) CloseHandle(process_);
-}
-
-bool Launched::Start(const std::wstring& exe, const systest::EnvVars& extra_env) {
-  // The child inherits this process's environment: set the extra variables
-  // for the moment of creation, then put back what was there.
-  struct Saved {
-    std::wstring name;
-    bool was_set;
-    std::wstring value;
-  };
-  std::vector<Saved> saved;
-  for (const auto& kv : extra_env) {
-    wchar_t old[1024];
-    DWORD n = GetEnvironmentVariableW(kv.first.c_str(), old, 1024);
-    const bool was_set = n > 0 && n < 1024;
-    saved.push_back({kv.first, was_set, was_set ? std::wstring(old, n) : std::wstring()});
-    SetEnvironmentVariableW(kv.first.c_str(), kv.second.c_str());
-  }
-  std::wstring cmd = L"\"" + exe + L"\"";
-  std::vector<wchar_t> cmd_buf(cmd.begin(), cmd.end());
-  cmd_buf.push_back(L'\0');
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  BOOL ok = CreateProcessW(exe.c_str(), cmd_buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-  for (const Saved& v : saved) SetEnvironmentVariableW(v.name.c_str(), v.was_set ? v.value.c_str() : nullptr);
-  if (!ok) return false;
-  CloseHandle(pi.hThread);
-  process_ = pi.hProcess;
-  pid_ = pi.dwProcessId;
-  return true;
-}
-
-bool Launched::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
-
-void Launched::Kill() {
-  if (!Running()) return;
-  TerminateProcess(process_, 0xDEAD);
-  WaitForSingleObject(process_, 5000);
 }
 
 HWND FindTopLevelWindow(DWORD pid, const wchar_t* caption) {

@@ -32,48 +32,11 @@ std::vector<HWND> ChildrenTopFirst(HWND parent);
 // or nullptr.
 HWND FindDescendant(HWND root, const wchar_t* class_name, const Place& place);
 
-// UTF-16 text as code page 936 bytes, the way the program hands it to the
-// ANSI functions.
-std::string Gbk(const std::wstring& text);
 // Bytes made readable for a failure message: ASCII as is, others as \xNN.
 std::string Escaped(const std::string& bytes);
 
-// A fresh, empty file in the temporary folder; its path.
-std::wstring TempFile(const wchar_t* stem);
-bool WriteTextFile(const std::wstring& path, const std::string& text);
-
-// One line of the test build's event log: "<tick> <event> [detail]".
-struct LogLine {
-  DWORD tick = 0;
-  std::string event;
-  std::string detail;
-};
-std::vector<LogLine> ReadLog(const std::wstring& path);
-// Index of the first line with this event at or after from, or -1.
-int FindEvent(const std::vector<LogLine>& log, const std::string& event, int from = 0);
-std::string LogText(const std::vector<LogLine>& log);
-
 // Class names compare without regard to case ("Button" and "BUTTON").
 bool SameClass(HWND hwnd, const wchar_t* class_name);
-
-// A program started without waiting for it to go idle, so that a test can
-// watch its window from the first moment; killed if it still runs when this
-// goes away. The extra variables are added to the inherited environment.
-class Launched {
- public:
-  Launched() = default;
-  Launched(const Launched&) = delete;
-  Launched& operator=(const Launched&) = delete;
-  ~Launched();
-  bool Start(const std::wstring& exe, const systest::EnvVars& extra_env);
-  DWORD pid() const { return pid_; }
-  bool Running() const;
-  void Kill();
-
- private:
-  HANDLE process_ = nullptr;
-  DWORD pid_ = 0;
-};
 
 // A top-level window of process pid with this caption, visible or not.
 HWND FindTopLevelWindow(DWORD pid, const wchar_t* caption);

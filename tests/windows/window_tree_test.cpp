@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/windows/control_table.h"
+#include "tests/windows/program_log.h"
 #include "tests/windows/system_harness.h"
 #include "tests/windows/window_probe.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 using probe::Place;
 using namespace controls;
+
+constexpr size_t kNone = static_cast<size_t>(-1);
 
 DWORD StyleOf(const ControlRow& row) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (row.visible ? WS_VISIBLE : 0);
@@ -142,7 +145,7 @@ TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour) {
   for (int i = 0; i < kRowCount; ++i) {
     const ControlRow& row = kRows[i];
     if (row.text != Text::Fixed || !handles[i]) continue;
-    probe::TextImage image = probe::RenderCaption(probe::Gbk(row.caption));
+    probe::TextImage image = probe::RenderCaption(systest::Gbk(row.caption));
     ASSERT_FALSE(image.pixels.empty());
     RECT area = systest::WindowRectOnScreen(handles[i]);
     if (row.kind == Kind::GroupBox) area.bottom = area.top + 20;  // the title
@@ -207,27 +210,17 @@ TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour) {
 // leaves plenty of time to catch a window that shows too early.
 TEST(MainWindowBuild, FirstShownAfterTheFirstRefreshWithItsFigures) {
   ASSERT_EQ(936u, GetACP());
-  // Removed whatever the outcome; the program is gone by then (it is
-  // declared later, so it is killed first).
-  struct Files {
-    std::wstring record = probe::TempFile(L"memstatus_record");
-    std::wstring log = probe::TempFile(L"memstatus_log");
-    ~Files() {
-      DeleteFileW(record.c_str());
-      DeleteFileW(log.c_str());
-    }
-  } files;
-  const std::wstring& record = files.record;
-  const std::wstring& log_path = files.log;
+  systest::ScratchFile record("record");
+  systest::ProgramLog log;
   // dwLength, load 37 %, total/avail physical, total/avail paging file,
   // total/avail virtual.
-  ASSERT_TRUE(probe::WriteTextFile(record, "32 37 1048576 524288 2097152 1024 4194304 2048\n"));
+  ASSERT_TRUE(record.Write(systest::RecordFileText({32, 37, 1048576, 524288, 2097152, 1024, 4194304, 2048})));
 
-  probe::Launched child;
-  ASSERT_TRUE(child.Start(systest::TestBuildPath(), {{L"MEMSTATUS_TEST_RECORD", record},
-                                                      {L"MEMSTATUS_TEST_LOG", log_path},
-                                                      {L"MEMSTATUS_TEST_REFRESH_SLEEP_MS", L"1500"}}))
-      << "could not start " << systest::Narrow(systest::TestBuildPath());
+  systest::ChildProcess child;  // last: killed before the files go
+  ASSERT_TRUE(child.StartWithoutWaiting(systest::TestBuildPath(), {{L"MEMSTATUS_TEST_RECORD", record.path()},
+                                                                   {L"MEMSTATUS_TEST_LOG", log.path()},
+                                                                   {L"MEMSTATUS_TEST_REFRESH_SLEEP_MS", L"1500"}}))
+      << child.error();
 
   bool seen_hidden = false;
   HWND window = nullptr;
@@ -265,21 +258,21 @@ TEST(MainWindowBuild, FirstShownAfterTheFirstRefreshWithItsFigures) {
     EXPECT_EQ(kFirstTexts[i].text, first_texts[i]) << kFirstTexts[i].name << " when first visible";
   EXPECT_TRUE(seen_hidden) << "the window was never seen hidden while it was being built";
 
-  std::vector<probe::LogLine> log;
-  for (int i = 0; i < 50 && probe::FindEvent(log, "window-shown") < 0; ++i, Sleep(50)) log = probe::ReadLog(log_path);
-  const int refresh_end = probe::FindEvent(log, "refresh-end");
-  const int shown = probe::FindEvent(log, "window-shown");
-  const int timer = probe::FindEvent(log, "timer-started");
-  ASSERT_GE(refresh_end, 0) << probe::LogText(log);
-  ASSERT_GE(shown, 0) << probe::LogText(log);
-  EXPECT_GE(timer, 0) << probe::LogText(log);
-  EXPECT_LT(timer, refresh_end) << probe::LogText(log);
-  EXPECT_LT(refresh_end, shown) << probe::LogText(log);
+  const std::vector<systest::LogEntry> entries =
+      log.WaitFor([](const std::vector<systest::LogEntry>& l) { return systest::Find(l, "window-shown") != kNone; },
+                  2500);
+  const size_t refresh_end = systest::Find(entries, "refresh-end");
+  const size_t shown = systest::Find(entries, "window-shown");
+  const size_t timer = systest::Find(entries, "timer-started");
+  ASSERT_NE(kNone, refresh_end) << systest::Dump(entries);
+  ASSERT_NE(kNone, shown) << systest::Dump(entries);
+  EXPECT_NE(kNone, timer) << systest::Dump(entries);
+  EXPECT_LT(timer, refresh_end) << systest::Dump(entries);
+  EXPECT_LT(refresh_end, shown) << systest::Dump(entries);
   // Tick counts of two processes: allow for their granularity, nothing more
   // (a window shown before the refresh would be seen 1.5 s early).
-  EXPECT_GE(visible_tick + 200, log[refresh_end].tick)
-      << "visible at " << visible_tick << ", first refresh ended at " << log[refresh_end].tick;
-
+  EXPECT_GE(visible_tick + 200, entries[refresh_end].tick)
+      << "visible at " << visible_tick << ", first refresh ended at " << entries[refresh_end].tick;
 }
 
 // Run by scripts/test.sh in its second pass, under a 1023 x 768 desktop:
