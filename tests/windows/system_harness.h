@@ -32,9 +32,24 @@ namespace systest {
 extern const char kCaptionGbk[];
 extern const wchar_t kCaptionW[];
 
-// Bounded waits, in milliseconds.
+// Bounded waits, in milliseconds. Generous: a busy machine can stall a
+// program for seconds, and a wait ends as soon as its state is reached.
 constexpr DWORD kWindowTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 10000;
+constexpr DWORD kStateTimeoutMs = 10000;
+
+// Polls pred() until it returns true or timeout_ms has passed; true when it
+// held. Each look is a few milliseconds apart, so a test proceeds the moment
+// the state it needs is there, however slow or fast the machine is.
+template <class Pred>
+bool WaitUntil(Pred pred, DWORD timeout_ms = kStateTimeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (pred()) return true;
+    if (GetTickCount() - start >= timeout_ms) return pred();
+    Sleep(10);
+  }
+}
 
 // Directory of the running test exe, with a trailing backslash.
 std::wstring ExeDir();
