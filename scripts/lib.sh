@@ -117,8 +117,28 @@ cleanup_session() {
   stop_xvfb
 }
 install_cleanup_trap() {
-  trap cleanup_session EXIT
+  trap 'cleanup_session; stop_busy_loops' EXIT
   trap 'log "interrupted"; kill_child; exit 130' INT TERM HUP
+}
+
+# --- a busy machine, on purpose ------------------------------------------------
+# One endless shell loop per core, as a stand-in for whatever else a shared
+# machine runs. Each ends by itself after two hours at the latest, and
+# stop_busy_loops (also run on exit) ends them at once.
+BUSY_PIDS=()
+start_busy_loops() {
+  local i
+  for ((i = 0; i < $(nproc); i++)); do
+    timeout 7200 bash -c 'while :; do :; done' &
+    BUSY_PIDS+=($!)
+  done
+}
+stop_busy_loops() {
+  ((${#BUSY_PIDS[@]})) || return 0
+  kill "${BUSY_PIDS[@]}" 2>/dev/null
+  wait "${BUSY_PIDS[@]}" 2>/dev/null
+  BUSY_PIDS=()
+  return 0
 }
 
 # Runs a command in its own process group in the background and waits for

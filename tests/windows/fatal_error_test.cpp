@@ -3,6 +3,7 @@
 // the box is up, and exit code -1 once it is dismissed.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ const FatalCase kFatalCases[] = {
      L"\u8F7D\u5165\u542F\u52A8\u7A97\u53E3\u5931\u8D25", false, Dismiss::Enter},
 };
 
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
+
 class FatalError : public ::testing::TestWithParam<FatalCase> {};
 
 struct WindowCount {
@@ -88,10 +91,13 @@ TEST_P(FatalError, BoxShowsTheMessageNoRefreshRunsAndDismissingEndsWithMinus1) {
   // Every fault strikes before the window is first shown, and it never is.
   EXPECT_EQ(nullptr, child.FindWindowOfProcess(nullptr, systest::kCaptionW));
 
-  // Long enough for two ticks to fall due while the box is up.
-  Sleep(2500);
+  // Where the timer runs, two of its ticks must reach it and be dropped
+  // while the box is up; where it was never made, nothing can tick.
+  const std::vector<LogEntry> log = log_file.WaitFor([&](const std::vector<LogEntry>& l) {
+    const size_t at = Find(l, "fatal");
+    return at != kNone && (!fault.timer_ticks || Count(l, "event-dropped", at) >= 2);
+  });
   ASSERT_TRUE(child.Running()) << "the program ended before its box was dismissed";
-  const std::vector<LogEntry> log = log_file.Read();
   const size_t fatal = Find(log, "fatal");
   ASSERT_NE(kNone, fatal) << Dump(log);
   EXPECT_EQ(0u, Count(log, "refresh-begin", fatal)) << Dump(log);
@@ -115,7 +121,6 @@ TEST_P(FatalError, BoxShowsTheMessageNoRefreshRunsAndDismissingEndsWithMinus1) {
     ASSERT_TRUE(systest::PressKey(box, VK_RETURN));
   } else {
     const RECT r = systest::WindowRectOnScreen(ok);
-    ASSERT_TRUE(systest::BringToForeground(box));
     ASSERT_TRUE(systest::ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
   }
   DWORD exit_code = 0;

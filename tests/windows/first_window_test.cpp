@@ -29,7 +29,8 @@ TEST_P(FirstWindowTest, CaptionAppearsAndEscEndsWithExitCode0) {
       << "caption read as " << systest::Narrow(systest::WindowTextW(window));
   EXPECT_TRUE(IsWindowVisible(window));
 
-  systest::Settle(300);
+  // A picture for the artifacts, once the window has painted.
+  EXPECT_TRUE(systest::WaitForPaintsDone(window));
   systest::SaveScreenshot(systest::CurrentTestName());
 
   ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE)) << "could not send Esc";

@@ -75,8 +75,8 @@ std::string PictureProblems(const systest::Screenshot& shot, unsigned load) {
   return problems;
 }
 
-// A window of this test process over the program's window, with a message
-// loop of its own for as long as it is up.
+// A window of this test process over the program's window. Its messages
+// are handled whenever the test looks at the screen through Pump().
 class Cover {
  public:
   explicit Cover(const RECT& area) {
@@ -89,7 +89,6 @@ class Cover {
     hwnd_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"GaugeCover", L"", WS_POPUP | WS_VISIBLE, area.left,
                             area.top, area.right - area.left, area.bottom - area.top, nullptr, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
-    Pump();
   }
   ~Cover() {
     if (hwnd_) DestroyWindow(hwnd_);
@@ -99,15 +98,12 @@ class Cover {
   Cover& operator=(const Cover&) = delete;
 
   HWND hwnd() const { return hwnd_; }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
 
  private:
-  static void Pump() {
-    for (int i = 0; i < 20; ++i) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      Sleep(10);
-    }
-  }
   HWND hwnd_ = nullptr;
 };
 
@@ -131,31 +127,51 @@ class GaugeOnScreen : public ::testing::Test {
     return {32, load, 536870912, 268435456, 805306368, 402653184, 2147352576, 2013265920};
   }
 
-  // Shows a load and returns a screenshot of the canvas taken between two
-  // refreshes, so that no drawing was under way while it was taken.
+  // Shows a load and returns a screenshot of the canvas showing its picture
+  // (or, if it never does, the last one taken).
   systest::Screenshot ShowLoad(unsigned load) {
     EXPECT_TRUE(record_.Write(systest::RecordFileText(Record(load))));
     const std::string text = std::to_string(load) + " %";
-    const DWORD start = GetTickCount();
-    while (systest::WindowTextA(load_label_) != text && GetTickCount() - start < 5000) Sleep(20);
-    EXPECT_EQ(text, systest::WindowTextA(load_label_)) << "the load did not show within 5 s";
-    return SteadyShot();
+    EXPECT_TRUE(systest::WaitUntil([&] { return systest::WindowTextA(load_label_) == text; }))
+        << "the load never showed";
+    return ShotShowing(load);
   }
+
+  // Waits until the screen has what the program painted, then takes the
+  // screenshot.
+  void Painted() { EXPECT_TRUE(systest::WaitForPaintsDone(window_)) << "the window never finished painting"; }
 
   // Runs `between` right after a refresh, then takes the screenshot, and
   // keeps it only when no refresh has begun meanwhile: the picture is then
   // what the program drew or repainted, not something half drawn, and not
   // hidden by the next refresh drawing it all anew.
-  systest::Screenshot SteadyShot(const std::function<void()>& between = [] { systest::Settle(100); }) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
+  systest::Screenshot SteadyShot(const std::function<void()>& between) {
+    for (;;) {
       const size_t ends = systest::Count(log_.Read(), "refresh-end");
-      log_.WaitForCount("refresh-end", ends + 1, 3000);
+      if (systest::Count(log_.WaitForCount("refresh-end", ends + 1), "refresh-end") <= ends) {
+        ADD_FAILURE() << "the program stopped refreshing";
+        return systest::Screenshot();
+      }
       between();
       systest::Screenshot shot = systest::CaptureRect(systest::ClientRectOnScreen(canvas_));
       if (systest::Count(log_.Read(), "refresh-begin") == ends + 1) return shot;
     }
-    ADD_FAILURE() << "no screenshot between two refreshes";
-    return systest::Screenshot();
+  }
+
+  // Steady screenshots until one shows the picture of the load, within a
+  // generous bound: the program's paint reaches the screen a moment after
+  // its paint message is done. A picture that never comes right fails with
+  // the last screenshot.
+  systest::Screenshot ShotShowing(unsigned load, const std::function<void()>& between = nullptr) {
+    systest::Screenshot shot;
+    systest::WaitUntil([&] {
+      shot = SteadyShot([&] {
+        if (between) between();
+        Painted();
+      });
+      return !shot.empty() && PictureProblems(shot, load).empty();
+    });
+    return shot;
   }
 
   systest::ScratchFile record_{"record"};
@@ -187,20 +203,23 @@ TEST_F(GaugeOnScreen, CoveredOrHiddenTheCanvasComesBackWhole) {
   ASSERT_TRUE(PictureProblems(before, 45).empty()) << PictureProblems(before, 45);
 
   bool covered = false;
-  systest::Screenshot uncovered = SteadyShot([&] {
+  systest::Screenshot uncovered = ShotShowing(45, [&] {
     Cover cover(systest::WindowRectOnScreen(window_));
-    systest::Screenshot shot = systest::CaptureRect(systest::ClientRectOnScreen(canvas_));
-    covered = cover.hwnd() && shot.At(shot.left + 20, shot.top + 5) == RGB(255, 255, 255);
+    covered = cover.hwnd() && systest::WaitUntil([&] {
+      Cover::Pump();
+      systest::Screenshot shot = systest::CaptureRect(systest::ClientRectOnScreen(canvas_));
+      return shot.At(shot.left + 20, shot.top + 5) == RGB(255, 255, 255);
+    });
   });  // the cover is gone before the screenshot
   ASSERT_TRUE(covered) << "the cover did not cover the canvas";
   std::string problems = PictureProblems(uncovered, 45);
   EXPECT_TRUE(problems.empty()) << "after uncovering: " << problems;
 
-  systest::Screenshot shown_again = SteadyShot([&] {
+  systest::Screenshot shown_again = ShotShowing(45, [&] {
     ShowWindow(window_, SW_HIDE);
-    systest::Settle(200);
+    EXPECT_TRUE(systest::WaitUntil([&] { return !IsWindowVisible(window_); }));
     ShowWindow(window_, SW_SHOWNA);
-    systest::Settle(300);
+    EXPECT_TRUE(systest::WaitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
   });
   problems = PictureProblems(shown_again, 45);
   EXPECT_TRUE(problems.empty()) << "after hiding and showing again: " << problems;

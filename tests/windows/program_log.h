@@ -13,6 +13,8 @@
 
 namespace systest {
 
+constexpr DWORD kLogTimeoutMs = 30000;
+
 // A path in the temporary folder, unique to this test run; the file (if any)
 // is deleted when the object goes away.
 class ScratchFile {
@@ -52,11 +54,14 @@ class ProgramLog {
 
   std::vector<LogEntry> Read() const;
   // Reads the log until pred holds for it or timeout_ms has passed; returns
-  // the last reading either way (check pred again to tell which).
+  // the last reading either way (check pred again to tell which). The bound
+  // is generous: the wait ends as soon as the entries are there, and only a
+  // program that has stopped working runs it out.
   std::vector<LogEntry> WaitFor(const std::function<bool(const std::vector<LogEntry>&)>& pred,
-                                DWORD timeout_ms) const;
+                                DWORD timeout_ms = kLogTimeoutMs) const;
   // Waits until the log holds at least count entries with this event.
-  std::vector<LogEntry> WaitForCount(const std::string& event, size_t count, DWORD timeout_ms) const;
+  std::vector<LogEntry> WaitForCount(const std::string& event, size_t count,
+                                     DWORD timeout_ms = kLogTimeoutMs) const;
 
  private:
   ScratchFile file_;

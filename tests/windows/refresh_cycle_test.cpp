@@ -11,6 +11,7 @@
 
 #include "tests/windows/program_log.h"
 #include "tests/windows/system_harness.h"
+#include "tests/windows/window_probe.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST(StartUp, FirstRefreshBindsTheFunctionAndFillsTheLabelsBeforeTheWindowShows)
   const auto labels = FindFigureLabels(window);
   EXPECT_EQ(ExpectedFigures(kDistinct), ReadFigures(labels)) << Show(ReadFigures(labels));
 
-  const std::vector<LogEntry> log = program.log().WaitForCount("refresh-end", 3, 6000);
+  const std::vector<LogEntry> log = program.log().WaitForCount("refresh-end", 3);
   ASSERT_GE(Count(log, "refresh-end"), 3u) << Dump(log);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ("start", log.front().event);
@@ -214,11 +215,8 @@ TEST(RefreshCycle, EachRecordOfATableShowsByteForByteWithinAboutTwoSeconds) {
     ASSERT_TRUE(program.SetRecord(row.record));
     const DWORD written = GetTickCount();
     const FigureTexts expected = ExpectedFigures(row.record);
-    FigureTexts shown = ReadFigures(labels);
-    while (shown != expected && GetTickCount() - written < 6000) {
-      Sleep(20);
-      shown = ReadFigures(labels);
-    }
+    FigureTexts shown;
+    systest::WaitUntil([&] { return (shown = ReadFigures(labels)) == expected; });
     const DWORD took = GetTickCount() - written;
     EXPECT_EQ(expected, shown) << Show(shown);
     // One tick is at most a second away; three seconds leaves room for a
@@ -236,7 +234,7 @@ TEST(RefreshCycle, AnUnchangedRecordIsWrittenAndRepaintedAtEveryRefresh) {
   const auto labels = FindFigureLabels(window);
 
   // The created event's refresh and three ticks, all with the same record.
-  const std::vector<LogEntry> log = program.log().WaitForCount("refresh-begin", 5, 8000);
+  const std::vector<LogEntry> log = program.log().WaitForCount("refresh-begin", 5);
   const std::vector<size_t> begins = Positions(log, "refresh-begin");
   const std::vector<size_t> ends = Positions(log, "refresh-end");
   ASSERT_GE(begins.size(), 5u) << Dump(log);
@@ -275,10 +273,10 @@ TEST(RefreshCycle, ProductShowsWhatGlobalMemoryStatusReports) {
   constexpr long long kToleranceKb = 64 * 1024;
   constexpr long long kLoadTolerance = 5;
 
+  // The figures are compared with a sample of this process's own, taken as
+  // they are read, until they agree or the wait runs out.
   FigureTexts shown, expected;
-  bool agree = false;
-  for (int attempt = 0; attempt < 5 && !agree; ++attempt) {
-    if (attempt > 0) Sleep(1100);
+  const bool agree = systest::WaitUntil([&] {
     MEMORYSTATUS status = {};
     GlobalMemoryStatus(&status);
     shown = ReadFigures(labels);
@@ -296,9 +294,9 @@ TEST(RefreshCycle, ProductShowsWhatGlobalMemoryStatusReports) {
       return ParseFigure(shown[i], &a) && ParseFigure(expected[i], &b) && std::llabs(a - b) <= tolerance;
     };
     // Totals exact; load and available figures within the tolerance.
-    agree = within(0, kLoadTolerance) && shown[1] == expected[1] && within(2, kToleranceKb) &&
-            shown[3] == expected[3] && within(4, kToleranceKb) && shown[5] == expected[5] && within(6, kToleranceKb);
-  }
+    return within(0, kLoadTolerance) && shown[1] == expected[1] && within(2, kToleranceKb) &&
+           shown[3] == expected[3] && within(4, kToleranceKb) && shown[5] == expected[5] && within(6, kToleranceKb);
+  });
   EXPECT_TRUE(agree) << "shown:    " << Show(shown) << "\nreported: " << Show(expected);
   CloseWithEsc(child, window);
 }
@@ -314,7 +312,7 @@ TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
   ASSERT_NE(nullptr, window);
 
   // The created event's refresh and five ticks.
-  std::vector<LogEntry> log = program.log().WaitForCount("refresh-begin", 6, 10000);
+  std::vector<LogEntry> log = program.log().WaitForCount("refresh-begin", 6);
   std::vector<size_t> begins = Positions(log, "refresh-begin");
   const size_t timer = Find(log, "timer-started");
   ASSERT_GE(begins.size(), 6u) << Dump(log);
@@ -349,7 +347,7 @@ TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
   Sleep(3500);
   ResumeThread(thread);
   CloseHandle(thread);
-  log = program.log().WaitForCount("refresh-begin", before + 3, 6000);
+  log = program.log().WaitForCount("refresh-begin", before + 3);
   begins = Positions(log, "refresh-begin");
   ASSERT_GE(begins.size(), before + 3) << Dump(log);
   const DWORD resumed = log[begins[before]].tick;
@@ -374,12 +372,12 @@ TEST(RefreshCycle, ARefreshLongerThanTheIntervalIsFollowedByOneMoreNotAQueue) {
   ASSERT_TRUE(systest::BringToForeground(window));
 
   // The created event's refresh and three slow ticks.
-  std::vector<LogEntry> log = program.log().WaitForCount("refresh-end", 4, 12000);
+  std::vector<LogEntry> log = program.log().WaitForCount("refresh-end", 4);
   ASSERT_GE(Count(log, "refresh-end"), 4u) << Dump(log);
 
   // Esc while the fifth refresh runs: the key waits for it, and wins over
   // the tick that falls due meanwhile.
-  log = program.log().WaitForCount("refresh-begin", 5, 4000);
+  log = program.log().WaitForCount("refresh-begin", 5);
   ASSERT_GE(Count(log, "refresh-begin"), 5u) << Dump(log);
   ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE));
   DWORD exit_code = 0;
@@ -419,33 +417,6 @@ TEST(RefreshCycle, ARefreshLongerThanTheIntervalIsFollowedByOneMoreNotAQueue) {
 // ---------------------------------------------------------------------------
 enum class CloseBy { Esc, AltF4, CloseButton };
 
-// The middle of the caption bar's close button, found by asking the window
-// what lies under points along its caption bar.
-bool FindCloseButton(HWND window, POINT* centre) {
-  const RECT r = systest::WindowRectOnScreen(window);
-  const RECT client = systest::ClientRectOnScreen(window);
-  for (int y = r.top + 1; y < client.top; ++y) {
-    int first = -1, last = -1;
-    for (int x = r.left; x < r.right; ++x) {
-      DWORD_PTR hit = 0;
-      SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &hit);
-      if (hit == HTCLOSE) {
-        if (first < 0) first = x;
-        last = x;
-      }
-    }
-    if (first >= 0) {
-      // Found the top edge of the button: aim a few rows further down.
-      centre->x = (first + last) / 2;
-      centre->y = y + (client.top - y) / 2;
-      DWORD_PTR hit = 0;
-      SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(centre->x, centre->y), SMTO_ABORTIFHUNG, 2000, &hit);
-      return hit == HTCLOSE;
-    }
-  }
-  return false;
-}
-
 class Shutdown : public ::testing::TestWithParam<CloseBy> {};
 
 TEST_P(Shutdown, EndsWithExitCode0AndNoRefreshAfterTheCloseBegins) {
@@ -454,7 +425,7 @@ TEST_P(Shutdown, EndsWithExitCode0AndNoRefreshAfterTheCloseBegins) {
   HWND window = program.child().WaitForMainWindow();
   ASSERT_NE(nullptr, window);
   // Close once the timer has ticked, so that it is running when it must stop.
-  std::vector<LogEntry> log = program.log().WaitForCount("refresh-end", 2, 6000);
+  std::vector<LogEntry> log = program.log().WaitForCount("refresh-end", 2);
   ASSERT_GE(Count(log, "refresh-end"), 2u) << Dump(log);
 
   switch (GetParam()) {
@@ -466,8 +437,7 @@ TEST_P(Shutdown, EndsWithExitCode0AndNoRefreshAfterTheCloseBegins) {
       break;
     case CloseBy::CloseButton: {
       POINT button = {};
-      ASSERT_TRUE(FindCloseButton(window, &button)) << "no close button in the caption bar";
-      ASSERT_TRUE(systest::BringToForeground(window));
+      ASSERT_TRUE(probe::FindCloseButton(window, &button)) << "no close button in the caption bar";
       ASSERT_TRUE(systest::ClickAt(button));
       break;
     }

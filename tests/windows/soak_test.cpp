@@ -235,13 +235,20 @@ bool FindTarget(HWND main_window, Target* target) {
   return target->timer && !target->labels.empty();
 }
 
+// Bounds of one refresh. Generous: on a busy machine a healthy program can
+// be held up for many seconds (another program starting, both cores taken),
+// and only a program that has stopped working runs them out.
+constexpr DWORD kAnswerTimeoutMs = 60000;
+constexpr DWORD kPaintTimeoutMs = 60000;
+
 // The labels repaint in the program's own message loop once the refresh has
 // returned: wait until none of them has anything left to paint, so that
 // every cycle paints as well as draws (sending the next tick at once would
-// starve the paints, which come last in the queue).
+// starve the paints, which come last in the queue). The paints usually
+// follow within a millisecond, so the wait first only yields, then sleeps.
 bool WaitForPaints(const Target& target) {
   const DWORD start = GetTickCount();
-  for (;;) {
+  for (int looks = 0;; ++looks) {
     bool pending = false;
     for (HWND label : target.labels)
       if (GetUpdateRect(label, nullptr, FALSE)) {
@@ -249,23 +256,39 @@ bool WaitForPaints(const Target& target) {
         break;
       }
     if (!pending) return true;
-    if (GetTickCount() - start > 10000) return false;
-    Sleep(0);
+    if (GetTickCount() - start > kPaintTimeoutMs) return false;
+    if (looks < 200)
+      SwitchToThread();
+    else
+      Sleep(1);
   }
 }
 
-// One refresh exactly as a tick runs it, then its label repaints. False
-// when the program did not answer in time.
-bool RefreshOnce(const Target& target) {
+// One refresh exactly as a tick runs it, then its label repaints. The
+// message is sent without SMTO_ABORTIFHUNG: with it the window system gives
+// up at once on a program that has not asked for a message for five
+// seconds, which a busy machine can cause in a healthy program. On failure
+// *why says which half failed.
+bool RefreshOnce(const Target& target, std::string* why) {
   DWORD_PTR result = 0;
-  return SendMessageTimeoutW(target.timer, WM_TIMER, kTimerId, 0, SMTO_ABORTIFHUNG, 10000, &result) &&
-         WaitForPaints(target);
+  if (!SendMessageTimeoutW(target.timer, WM_TIMER, kTimerId, 0, SMTO_NORMAL, kAnswerTimeoutMs, &result)) {
+    *why = "the timer window did not answer within " + std::to_string(kAnswerTimeoutMs / 1000) + " s (error " +
+           std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  if (!WaitForPaints(target)) {
+    *why = "the labels were not repainted within " + std::to_string(kPaintTimeoutMs / 1000) + " s";
+    return false;
+  }
+  return true;
 }
 
 bool RefreshMany(const Target& target, int count) {
+  std::string why;
   for (int i = 0; i < count; ++i)
-    if (!RefreshOnce(target)) {
-      ADD_FAILURE() << "refresh " << i + 1 << " of " << count << " got no answer or never painted";
+    if (!RefreshOnce(target, &why)) {
+      ADD_FAILURE() << "refresh " << i + 1 << " of " << count << ": " << why << "; the window "
+                    << (IsWindow(target.main_window) ? "still exists" : "is gone");
       return false;
     }
   return true;

@@ -265,6 +265,26 @@ void ChildProcess::Kill() {
 
 // --- windows -----------------------------------------------------------------
 
+namespace {
+BOOL CALLBACK FindPendingPaint(HWND hwnd, LPARAM found) {
+  if (!GetUpdateRect(hwnd, nullptr, FALSE)) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+}  // namespace
+
+bool WaitForPaintsDone(HWND top, DWORD timeout_ms) {
+  return WaitUntil([&] {
+    bool pending = GetUpdateRect(top, nullptr, FALSE) != FALSE;
+    if (!pending) EnumChildWindows(top, FindPendingPaint, reinterpret_cast<LPARAM>(&pending));
+    return !pending;
+  }, timeout_ms);
+}
+
+bool SendAndWait(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* result, DWORD timeout_ms) {
+  return SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_NORMAL, timeout_ms, result) != 0;
+}
+
 std::string WindowTextA(HWND hwnd) {
   char buf[1024] = {};
   int n = GetWindowTextA(hwnd, buf, sizeof(buf));
@@ -302,13 +322,97 @@ bool DesktopSizeIs(int width, int height) {
 
 // --- input -------------------------------------------------------------------
 
-bool BringToForeground(HWND hwnd) {
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    if (GetForegroundWindow() == hwnd) return true;
-    SetForegroundWindow(hwnd);
-    Sleep(25);
+namespace {
+
+// How long one input step may wait for the state it needs, and how long a
+// pointer move may stay unseen before it counts as lost and is sent again.
+constexpr DWORD kInputStateTimeoutMs = 60000;
+constexpr DWORD kPointerMoveTimeoutMs = 3000;
+
+GUITHREADINFO ThreadInfoOf(HWND hwnd) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info);
+  return info;
+}
+
+std::string Hex(HWND hwnd) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%p", static_cast<void*>(hwnd));
+  return text;
+}
+
+// A mouse event pinned to a screen point: normalised absolute coordinates
+// that map onto the pixel's centre. A button event that carries its own
+// point lands there even if something moved the pointer in between.
+INPUT MouseAt(POINT p, DWORD button_flags) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = static_cast<LONG>((p.x * 65536LL + 32768) / width);
+  in.mi.dy = static_cast<LONG>((p.y * 65536LL + 32768) / height);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button_flags;
+  return in;
+}
+
+bool SendOne(INPUT in) { return SendInput(1, &in, sizeof in) == 1; }
+
+bool CursorIsAt(POINT p) {
+  const POINT now = CursorPos();
+  return now.x == p.x && now.y == p.y;
+}
+
+// Moves the pointer to p and waits until the window system reports it
+// there. Wine answers GetCursorPos from its own record for 100 ms after a
+// change and from the X server's pointer after that, so the position is
+// read again once that time has passed: only then do both agree that the
+// pointer is at p, and no late pointer event from X can move it away. A
+// move that is never seen did not arrive and is sent again.
+bool MovePointerTo(POINT p, std::string* why) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < kInputStateTimeoutMs) {
+    if (!SendOne(MouseAt(p, 0))) {
+      *why = "SendInput refused the move, error " + std::to_string(GetLastError());
+      return false;
+    }
+    const bool seen = WaitUntil([&] {
+      if (!CursorIsAt(p)) return false;
+      Sleep(150);
+      return CursorIsAt(p);
+    }, kPointerMoveTimeoutMs);
+    if (seen) return true;
   }
-  return GetForegroundWindow() == hwnd;
+  const POINT now = CursorPos();
+  *why = "the pointer never reached (" + std::to_string(p.x) + ", " + std::to_string(p.y) + "); it is at (" +
+         std::to_string(now.x) + ", " + std::to_string(now.y) + ")";
+  return false;
+}
+
+}  // namespace
+
+POINT CursorPos() {
+  POINT p = {-1, -1};
+  GetCursorPos(&p);
+  return p;
+}
+
+bool BringToForeground(HWND hwnd) {
+  const HWND top = GetAncestor(hwnd, GA_ROOT);
+  const bool ready = WaitUntil([&] {
+    if (!IsWindow(top) || !IsWindowVisible(top) || !IsWindowEnabled(top)) return false;
+    if (GetForegroundWindow() != top) {
+      SetForegroundWindow(top);
+      return false;
+    }
+    return ThreadInfoOf(top).hwndActive == top;
+  }, kInputStateTimeoutMs);
+  if (!ready) {
+    const GUITHREADINFO info = ThreadInfoOf(top);
+    ADD_FAILURE() << "window " << Hex(top) << " did not become the active foreground window: visible "
+                  << !!IsWindowVisible(top) << ", enabled " << !!IsWindowEnabled(top) << ", foreground "
+                  << Hex(GetForegroundWindow()) << ", its thread's active window " << Hex(info.hwndActive);
+  }
+  return ready;
 }
 
 bool PressKey(HWND target, WORD vk) { return PressKeys(target, {vk}); }
@@ -318,29 +422,52 @@ bool PressKeys(HWND target, const std::vector<WORD>& vks) {
   std::vector<INPUT> inputs;
   for (WORD vk : vks) inputs.push_back(KeyInput(vk, false));
   for (auto it = vks.rbegin(); it != vks.rend(); ++it) inputs.push_back(KeyInput(*it, true));
-  return SendInputs(inputs);
+  if (!SendInputs(inputs)) {
+    ADD_FAILURE() << "SendInput refused the keys, error " << GetLastError();
+    return false;
+  }
+  return true;
 }
 
 bool ClickAt(POINT p) {
-  if (!SetCursorPos(p.x, p.y)) return false;
-  POINT now = {};
-  GetCursorPos(&now);
-  if (now.x != p.x || now.y != p.y) return false;
-  std::vector<INPUT> inputs(2);
-  inputs[0].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[1].type = INPUT_MOUSE;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  return SendInputs(inputs);
-}
-
-void Settle(DWORD ms) {
-  DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    Sleep(20);
+  std::string why;
+  const std::string where = "click at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + "): ";
+  const HWND target = WindowFromPoint(p);
+  if (!target) {
+    ADD_FAILURE() << where << "no window there";
+    return false;
   }
+  if (!WaitUntil([&] { return IsWindowVisible(target) && IsWindowEnabled(target); }, kInputStateTimeoutMs)) {
+    ADD_FAILURE() << where << "the window there is not visible and enabled";
+    return false;
+  }
+  if (!BringToForeground(target)) return false;
+  if (!MovePointerTo(p, &why)) {
+    ADD_FAILURE() << where << why;
+    return false;
+  }
+  if (WindowFromPoint(p) != target) {
+    ADD_FAILURE() << where << "another window came over the point";
+    return false;
+  }
+  if (!SendOne(MouseAt(p, MOUSEEVENTF_LEFTDOWN))) {
+    ADD_FAILURE() << where << "SendInput refused the button-down, error " << GetLastError();
+    return false;
+  }
+  // A button or caption-bar button takes the capture on the press and keeps
+  // it until the release: that proves the press reached it. Only then is the
+  // button released, so that the release cannot overtake the press.
+  const bool pressed = WaitUntil([&] { return ThreadInfoOf(target).hwndCapture != nullptr; }, kInputStateTimeoutMs);
+  const bool released = SendOne(MouseAt(p, MOUSEEVENTF_LEFTUP));
+  if (!pressed) {
+    ADD_FAILURE() << where << "the window " << Hex(target) << " never took the mouse capture after the press";
+    return false;
+  }
+  if (!released) {
+    ADD_FAILURE() << where << "SendInput refused the button-up, error " << GetLastError();
+    return false;
+  }
+  return true;
 }
 
 // --- screen --------------------------------------------------------------------

@@ -34,9 +34,9 @@ extern const wchar_t kCaptionW[];
 
 // Bounded waits, in milliseconds. Generous: a busy machine can stall a
 // program for seconds, and a wait ends as soon as its state is reached.
-constexpr DWORD kWindowTimeoutMs = 20000;
-constexpr DWORD kExitTimeoutMs = 10000;
-constexpr DWORD kStateTimeoutMs = 10000;
+constexpr DWORD kWindowTimeoutMs = 60000;
+constexpr DWORD kExitTimeoutMs = 30000;
+constexpr DWORD kStateTimeoutMs = 20000;
 
 // Polls pred() until it returns true or timeout_ms has passed; true when it
 // held. Each look is a few milliseconds apart, so a test proceeds the moment
@@ -110,6 +110,16 @@ class ChildProcess {
   std::string error_;
 };
 
+// Sends a message to a window of another process and waits for its answer,
+// at most timeout_ms. It never gives up early on a window that merely seems
+// hung: on a busy machine a healthy program can stall for seconds.
+bool SendAndWait(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* result,
+                 DWORD timeout_ms = kStateTimeoutMs);
+
+// Waits until neither the window nor any window inside it has anything left
+// to paint (the program's pending WM_PAINTs are done).
+bool WaitForPaintsDone(HWND top, DWORD timeout_ms = kStateTimeoutMs);
+
 // Window texts.
 std::string WindowTextA(HWND hwnd);  // bytes in the ANSI code page
 std::wstring WindowTextW(HWND hwnd);
@@ -121,17 +131,28 @@ RECT ClientRectOnScreen(HWND hwnd);
 // The virtual desktop has this size (GetSystemMetrics(SM_CX/CYSCREEN)).
 bool DesktopSizeIs(int width, int height);
 
-// Input through SendInput. The target window is brought to the foreground
-// first; false when that or SendInput fails.
+// Input through SendInput, as a user's keys and clicks arrive. Each function
+// first waits (bounded) for the state the input needs and reports through a
+// gtest failure why it could not send, so a caller only asserts the result.
+//
+// Waits until hwnd's top-level window is visible, enabled, the foreground
+// window, and the active window of its own thread (the thread has taken the
+// activation, so keys sent now reach it). Asks for the foreground again
+// while waiting.
 bool BringToForeground(HWND hwnd);
+// Keys pressed in order and released in reverse, e.g. {VK_MENU, VK_F4}, to
+// target's top-level window once it is in the foreground.
 bool PressKey(HWND target, WORD vk);
-// Keys pressed in order and released in reverse, e.g. {VK_MENU, VK_F4}.
 bool PressKeys(HWND target, const std::vector<WORD>& vks);
-// Left click at a point of the screen (cursor placed with SetCursorPos,
-// button down/up through SendInput).
+// Left click at a point of the screen on a window that tracks the press
+// while the button is down (a push button, a caption-bar button): the
+// window under the point is brought to the foreground, the pointer is moved
+// there and must be seen there, the button goes down, the window must take
+// the mouse capture (the press arrived), then the button goes up. Every
+// event carries the point itself. The caller waits for the click's effect.
 bool ClickAt(POINT screen_point);
-// Lets queued input and painting settle: sleeps in short steps, up to ms.
-void Settle(DWORD ms = 200);
+// Where the pointer is now, as the window system reports it.
+POINT CursorPos();
 
 // A copy of part of the screen, 32-bit pixels 0x00RRGGBB, top row first.
 struct Screenshot {

@@ -1,15 +1,20 @@
 // Closing the main window through the real input path (SendInput, as a user
 // types or clicks): Esc alone, Alt+F4 and the close button end the program
 // with exit code 0; Esc with Shift, Ctrl or Alt held leaves the window open.
+// The keys go to the test build, which logs the keys it handles; the close
+// button to the shipped build.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
+#include "tests/windows/program_log.h"
 #include "tests/windows/system_harness.h"
 #include "tests/windows/window_probe.h"
 
 namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
 
 struct KeyCase {
   const char* name;
@@ -32,11 +37,13 @@ class WindowKeysTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(WindowKeysTest, ClosesOnlyOnItsKeys) {
   const KeyCase& c = GetParam();
-  systest::ChildProcess child;
-  ASSERT_TRUE(child.Start(systest::ProductPath())) << child.error();
+  // The test build notes each key it takes from its queue, so a key that was
+  // handled and ignored can be told from one that has not arrived yet.
+  systest::ProgramLog log;
+  systest::ChildProcess child;  // last: killed before the log goes
+  ASSERT_TRUE(child.Start(systest::TestBuildPath(), {{L"MEMSTATUS_TEST_LOG", log.path()}})) << child.error();
   HWND window = child.WaitForMainWindow();
   ASSERT_NE(nullptr, window);
-  systest::Settle(300);
 
   const bool sent = c.modifier ? probe::PressWithModifierHeld(window, c.modifier, c.key)
                                : systest::PressKey(window, c.key);
@@ -46,10 +53,25 @@ TEST_P(WindowKeysTest, ClosesOnlyOnItsKeys) {
   if (c.closes) {
     ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "the window did not close";
     EXPECT_EQ(0u, exit_code);
+    EXPECT_NE(kNone, systest::Find(log.Read(), "close")) << systest::Dump(log.Read());
     return;
   }
 
-  systest::Settle(1000);
+  // The key's release comes after its press in the queue: once the program
+  // has taken the release, it has handled the press.
+  const std::string key = std::to_string(c.key);
+  const std::vector<systest::LogEntry> entries = log.WaitFor(
+      [&](const std::vector<systest::LogEntry>& l) {
+        for (const systest::LogEntry& e : l)
+          if (e.event == "key-up" && e.detail == key) return true;
+        return false;
+      },
+      systest::kStateTimeoutMs);
+  size_t pressed = kNone;
+  for (size_t i = 0; i < entries.size() && pressed == kNone; ++i)
+    if (entries[i].event == "key-down" && entries[i].detail == key) pressed = i;
+  ASSERT_NE(kNone, pressed) << "the key never reached the program\n" << systest::Dump(entries);
+  EXPECT_EQ(kNone, systest::Find(entries, "close", pressed)) << systest::Dump(entries);
   ASSERT_TRUE(child.Running()) << "the program ended, exit code " << child.ExitCode();
   EXPECT_TRUE(IsWindow(window) && IsWindowVisible(window)) << "the window is gone";
   // Still listening: Esc alone closes it now, so the keys above did arrive
@@ -67,8 +89,6 @@ TEST(WindowCloseButton, ClickEndsWithExitCode0) {
   ASSERT_TRUE(child.Start(systest::ProductPath())) << child.error();
   HWND window = child.WaitForMainWindow();
   ASSERT_NE(nullptr, window);
-  ASSERT_TRUE(systest::BringToForeground(window));
-  systest::Settle(300);
 
   POINT button = {};
   ASSERT_TRUE(probe::FindCloseButton(window, &button)) << "the caption bar has no close button";

@@ -163,7 +163,7 @@ bool FindCloseButton(HWND window, POINT* point) {
   for (int y = r.top; y < r.top + 40 && y < r.bottom; y += 2) {
     for (int x = r.right - 1; x >= r.right - 80 && x >= r.left; x -= 2) {
       DWORD_PTR result = HTNOWHERE;
-      if (!SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &result))
+      if (!systest::SendAndWait(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), &result))
         return false;
       if (result == HTCLOSE) {
         sum_x += x;

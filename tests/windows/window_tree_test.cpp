@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, WindowIsCentredFixedSizeAndHasOnlyACloseButton) {
   int sizing_points = 0;
   auto probe_point = [&](int x, int y) {
     DWORD_PTR hit = HTNOWHERE;
-    SendMessageTimeoutW(window_, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &hit);
+    ASSERT_TRUE(systest::SendAndWait(window_, WM_NCHITTEST, 0, MAKELPARAM(x, y), &hit)) << "no answer to a hit test";
     if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) ++sizing_points;
   };
   for (int d = 0; d < 4; ++d) {
@@ -132,31 +132,29 @@ TEST_F(MainWindowTest, WindowIsCentredFixedSizeAndHasOnlyACloseButton) {
 // True when the pixel is dark enough to be part of black text.
 bool IsDark(COLORREF c) { return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110; }
 
-TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour) {
-  ASSERT_TRUE(systest::BringToForeground(window_));
-  systest::Settle(500);
-  std::vector<HWND> handles = ResolveRows();
-  systest::Screenshot shot = systest::CaptureWindow(window_);
-  ASSERT_FALSE(shot.empty());
+// What is wrong with a screenshot of the window: each caption must appear
+// exactly as the default GUI font renders it (boxes, another font or another
+// code page would not match), each figure label must show dark text, each
+// group box must have its frame lines, and the face colour must show where
+// nothing is drawn. Empty when all is right.
+std::string ScreenProblems(HWND window, const std::vector<HWND>& handles, const systest::Screenshot& shot) {
+  std::string problems;
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
 
-  // Each caption appears exactly as the default GUI font renders it: boxes,
-  // another font or another code page would not match.
   for (int i = 0; i < kRowCount; ++i) {
     const ControlRow& row = kRows[i];
     if (row.text != Text::Fixed || !handles[i]) continue;
     probe::TextImage image = probe::RenderCaption(systest::Gbk(row.caption));
-    ASSERT_FALSE(image.pixels.empty());
+    if (image.pixels.empty()) return "the caption of " + std::string(row.name) + " renders as nothing here";
     RECT area = systest::WindowRectOnScreen(handles[i]);
     if (row.kind == Kind::GroupBox) area.bottom = area.top + 20;  // the title
-    EXPECT_TRUE(probe::FindImage(shot, area, image)) << row.name << ": its caption is not on the screen";
+    if (!probe::FindImage(shot, area, image)) problems += std::string(row.name) + ": its caption is not on the screen; ";
   }
 
-  // The figure labels show their figures in black.
   for (int i = 0; i < kRowCount; ++i) {
     if (kRows[i].text != Text::Figure || !handles[i]) continue;
-    RECT area = systest::WindowRectOnScreen(handles[i]);
-    EXPECT_GT(shot.Count(area, IsDark), 5) << kRows[i].name << " shows no text";
+    if (shot.Count(systest::WindowRectOnScreen(handles[i]), IsDark) <= 5)
+      problems += std::string(kRows[i].name) + " shows no text; ";
   }
 
   // The frame of each group box: a line along every side (the top one beside
@@ -164,14 +162,17 @@ TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour) {
   // line is any pixel other than the face colour, corners left out.
   auto not_face = [&](COLORREF c) { return c != face; };
   for (int group : {kUsageGroup, kFiguresGroup}) {
-    SCOPED_TRACE(kRows[group].name);
-    ASSERT_NE(nullptr, handles[group]);
+    const std::string name = kRows[group].name;
+    if (!handles[group]) return name + " not found";
     RECT g = systest::WindowRectOnScreen(handles[group]);
     const int corner = 6;
     int top_line = -1;
     for (int y = g.top; y < g.top + 16 && top_line < 0; ++y)
       if (shot.Count(RECT{g.right - 24, y, g.right - corner, y + 1}, not_face) == 24 - corner) top_line = y;
-    ASSERT_GE(top_line, 0) << "no top frame line";
+    if (top_line < 0) {
+      problems += name + ": no top frame line; ";
+      continue;
+    }
     int left_gaps = 0, right_gaps = 0, bottom_gaps = 0;
     for (int y = top_line + corner; y < g.bottom - corner; ++y) {
       left_gaps += shot.Count(RECT{g.left, y, g.left + 2, y + 1}, not_face) == 0;
@@ -179,9 +180,9 @@ TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour) {
     }
     for (int x = g.left + corner; x < g.right - corner; ++x)
       bottom_gaps += shot.Count(RECT{x, g.bottom - 2, x + 1, g.bottom}, not_face) == 0;
-    EXPECT_EQ(0, left_gaps) << "rows without a left frame line";
-    EXPECT_EQ(0, right_gaps) << "rows without a right frame line";
-    EXPECT_EQ(0, bottom_gaps) << "columns without a bottom frame line";
+    if (left_gaps) problems += name + ": " + std::to_string(left_gaps) + " rows without a left frame line; ";
+    if (right_gaps) problems += name + ": " + std::to_string(right_gaps) + " rows without a right frame line; ";
+    if (bottom_gaps) problems += name + ": " + std::to_string(bottom_gaps) + " columns without a bottom frame line; ";
   }
 
   // Where nothing is drawn the 3-D face colour shows: between and below the
@@ -199,10 +200,29 @@ TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour) {
       {"below the figure labels", 140, 111, 296, 115},
   };
   for (const auto& part : kEmpty) {
-    RECT r = probe::ClientPartOnScreen(window_, part.left, part.top, part.right, part.bottom);
+    RECT r = probe::ClientPartOnScreen(window, part.left, part.top, part.right, part.bottom);
     const int pixels = (r.right - r.left) * (r.bottom - r.top);
-    EXPECT_EQ(pixels, shot.Count(r, [&](COLORREF c) { return c == face; })) << part.where;
+    const int faces = shot.Count(r, [&](COLORREF c) { return c == face; });
+    if (faces != pixels)
+      problems += std::string(part.where) + ": " + std::to_string(pixels - faces) + " pixels not the face colour; ";
   }
+  return problems;
+}
+
+// The program's paint reaches the screen a moment after its paint messages
+// are done: screenshots are taken until one is right, within a generous
+// bound, and a screen that never comes right fails with what is wrong.
+TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour) {
+  ASSERT_TRUE(systest::BringToForeground(window_));
+  const std::vector<HWND> handles = ResolveRows();
+  std::string problems = "no screenshot";
+  systest::WaitUntil([&] {
+    if (!systest::WaitForPaintsDone(window_)) return false;
+    const systest::Screenshot shot = systest::CaptureWindow(window_);
+    problems = shot.empty() ? "no screenshot" : ScreenProblems(window_, handles, shot);
+    return problems.empty();
+  });
+  EXPECT_EQ("", problems);
 }
 
 // The window is built while hidden: the first refresh has written every
@@ -259,8 +279,7 @@ TEST(MainWindowBuild, FirstShownAfterTheFirstRefreshWithItsFigures) {
   EXPECT_TRUE(seen_hidden) << "the window was never seen hidden while it was being built";
 
   const std::vector<systest::LogEntry> entries =
-      log.WaitFor([](const std::vector<systest::LogEntry>& l) { return systest::Find(l, "window-shown") != kNone; },
-                  2500);
+      log.WaitFor([](const std::vector<systest::LogEntry>& l) { return systest::Find(l, "window-shown") != kNone; });
   const size_t refresh_end = systest::Find(entries, "refresh-end");
   const size_t shown = systest::Find(entries, "window-shown");
   const size_t timer = systest::Find(entries, "timer-started");
