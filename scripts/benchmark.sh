@@ -8,7 +8,7 @@
 #             a refresh must make (goal <= 1.25x), loads 0 and 100
 #   start-up  process start to the first drawn window, against a bare window
 #             program (goal <= 1.5x)
-#   size      build/i686/memstatus.exe (goal <= 65,536 bytes)
+#   size      build/i686/memstatus.exe (goal <= 40,960 bytes)
 #   soak      100,000 refreshes: GDI and USER objects, handles and private
 #             bytes unchanged
 #
@@ -28,7 +28,7 @@ mkdir -p "$RESULTS"
 missed=0
 rows=()
 
-size_goal=65536
+size_goal=40960
 size=$(stat -c %s "$BUILD/i686/memstatus.exe")
 size_verdict=ok
 ((size <= size_goal)) || { size_verdict=MISSED; missed=1; }
