@@ -283,14 +283,20 @@ bool RefreshOnce(const Target& target, std::string* why) {
   return true;
 }
 
-bool RefreshMany(const Target& target, int count) {
+// Runs count refreshes; *slowest_ms (when given) is the longest one took,
+// answer and repaints together.
+bool RefreshMany(const Target& target, int count, DWORD* slowest_ms = nullptr) {
   std::string why;
-  for (int i = 0; i < count; ++i)
-    if (!RefreshOnce(target, &why)) {
+  for (int i = 0; i < count; ++i) {
+    const DWORD start = GetTickCount();
+    const bool done = RefreshOnce(target, &why);
+    if (slowest_ms && GetTickCount() - start > *slowest_ms) *slowest_ms = GetTickCount() - start;
+    if (!done) {
       ADD_FAILURE() << "refresh " << i + 1 << " of " << count << ": " << why << "; the window "
                     << (IsWindow(target.main_window) ? "still exists" : "is gone");
       return false;
     }
+  }
   return true;
 }
 
@@ -336,13 +342,15 @@ TEST(SoakTest, ThousandsOfRefreshesLeaveObjectsHandlesAndMemoryUnchanged) {
 
   const int refreshes = RefreshesToRun();
   const DWORD start = GetTickCount();
-  ASSERT_TRUE(RefreshMany(target, refreshes));
+  DWORD slowest = 0;
+  ASSERT_TRUE(RefreshMany(target, refreshes, &slowest));
   const DWORD elapsed = GetTickCount() - start;
   const Holdings after = ReadHoldings(process, child.pid());
   CloseHandle(process);
 
-  std::printf("soak: %d refreshes in %lu ms (%.3f ms each); before: %s; after: %s\n", refreshes, elapsed,
-              static_cast<double>(elapsed) / refreshes, Describe(before).c_str(), Describe(after).c_str());
+  std::printf("soak: %d refreshes in %lu ms (%.3f ms each, slowest %lu ms); before: %s; after: %s\n", refreshes,
+              elapsed, static_cast<double>(elapsed) / refreshes, static_cast<unsigned long>(slowest),
+              Describe(before).c_str(), Describe(after).c_str());
   EXPECT_EQ(before.gdi, after.gdi) << "GDI objects changed over " << refreshes << " refreshes";
   EXPECT_EQ(before.user, after.user) << "USER objects changed";
   EXPECT_EQ(before.handles, after.handles) << "kernel handles changed";
