@@ -4,12 +4,9 @@
 # check, and the Windows tests of the x86-64 twin under Wine. Ends with one
 # line "N passed, M failed" summing everything; exits non-zero when M > 0.
 #
-# Environment (all optional):
-#   MEMSTATUS_SUITE_TIMEOUT   seconds one Wine test exe may run (default 600)
-#   MEMSTATUS_I686_SUITE_TIMEOUT  the same for the pass that runs the 32-bit
-#                             exe under emulation (default 420)
-#   MEMSTATUS_SKIP_REPRO=1    leave out the reproducible-build check
-#   GTEST_FILTER              passed on to every gtest exe, as gtest reads it
+# Environment (all optional): MEMSTATUS_SKIP_REPRO=1 leaves out the
+# reproducible-build check; GTEST_FILTER and the suite time limits are
+# described in scripts/suites.sh.
 set -uo pipefail
 LOG_TAG=test
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
