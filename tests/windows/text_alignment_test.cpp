@@ -5,6 +5,7 @@
 // lies in that extent), not from how the program paints.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ int CellStart(Text kind, int width, int advance) {
   }
 }
 
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
 class TextAlignment : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(TextAlignment, EachLabelsTextStandsWhereItsAlignmentPutsIt) {
@@ -111,23 +114,21 @@ TEST_P(TextAlignment, EachLabelsTextStandsWhereItsAlignmentPutsIt) {
     return true;
   })) << "the record's texts did not show";
   const size_t ends = systest::Count(log.Read(), "refresh-end");
-  std::vector<LogEntry> entries = log.WaitFor(
-      [&](const std::vector<LogEntry>& l) {
-        const size_t end = systest::Positions(l, "refresh-end").size() > ends
-                               ? systest::Positions(l, "refresh-end")[ends]
-                               : static_cast<size_t>(-1);
-        if (end == static_cast<size_t>(-1)) return false;
-        for (const LabelView& label : labels) {
-          if (label.kind == Text::Fixed) continue;
-          const std::string handle = std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(label.hwnd)));
-          bool painted = false;
-          for (size_t k = end; k < l.size() && !painted; ++k)
-            painted = l[k].event == "label-painted" && l[k].detail == handle;
-          if (!painted) return false;
-        }
-        return true;
-      },
-      systest::kStateTimeoutMs);
+  auto repainted = [&](const std::vector<LogEntry>& l) {
+    const std::vector<size_t> end = systest::Positions(l, "refresh-end");
+    if (end.size() <= ends) return false;
+    for (const LabelView& label : labels) {
+      if (label.kind == Text::Fixed) continue;
+      const std::string handle = std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(label.hwnd)));
+      bool painted = false;
+      for (size_t k = end[ends]; k < l.size() && !painted; ++k)
+        painted = l[k].event == "label-painted" && l[k].detail == handle;
+      if (!painted) return false;
+    }
+    return true;
+  };
+  const std::vector<LogEntry> entries = log.WaitFor(repainted, systest::kStateTimeoutMs);
+  ASSERT_TRUE(repainted(entries)) << "no refresh with the record was painted\n" << Dump(entries);
 
   // Where each text must stand, from the font alone.
   std::vector<screentext::InkSpan> expected;
@@ -153,10 +154,7 @@ TEST_P(TextAlignment, EachLabelsTextStandsWhereItsAlignmentPutsIt) {
   for (size_t i = 0; i < labels.size(); ++i)
     EXPECT_EQ(screentext::ToString(expected[i]), screentext::ToString(shown[i]))
         << labels[i].name << " showing " << probe::Escaped(labels[i].text);
-  if (!settled) {
-    systest::SaveScreenshot(systest::CurrentTestName());
-    ADD_FAILURE() << Dump(entries);
-  }
+  if (!settled) systest::SaveScreenshot(systest::CurrentTestName());
 
   ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE));
   DWORD exit_code = 0;
