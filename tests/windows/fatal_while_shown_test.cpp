@@ -119,16 +119,12 @@ TEST_P(FatalWhileShown, BoxReportsTheRequestNoRefreshRunsAndTheEndIsMinus1) {
     EXPECT_NE(kNone, Find(log, "close", fatal)) << Dump(log);
     EXPECT_NE(kNone, Find(log, "timer-stopped", fatal)) << Dump(log);
     // The box is the user's only news of the error: closing the window must
-    // not take it away. A box that goes would end the program within this
-    // window of time; a slow machine can only make it pass more surely.
-    DWORD early_exit = 0;
-    EXPECT_FALSE(child.WaitForExit(1500, &early_exit))
-        << "the program ended, exit code " << early_exit << ", before its box was dismissed";
-    ASSERT_TRUE(child.Running());
-    EXPECT_TRUE(IsWindow(box) && IsWindowVisible(box)) << "the error box went away with the window";
+    // not take it away (the log below tells how it ended).
+    ASSERT_TRUE(IsWindow(box) && IsWindowVisible(box)) << "the error box went away with the window\n"
+                                                       << Dump(log_file.Read());
   }
 
-  ASSERT_TRUE(systest::PressKey(box, VK_RETURN));
+  ASSERT_TRUE(systest::PressKey(box, VK_RETURN)) << "the box is not there to dismiss\n" << Dump(log_file.Read());
   DWORD exit_code = 0;
   ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "dismissing the box did not end it";
   EXPECT_EQ(0xFFFFFFFFu, exit_code);
@@ -138,7 +134,12 @@ TEST_P(FatalWhileShown, BoxReportsTheRequestNoRefreshRunsAndTheEndIsMinus1) {
   EXPECT_EQ(0, left.windows) << "windows of the program remain";
   log = log_file.Read();
   EXPECT_EQ(0u, Count(log, "refresh-begin", fatal)) << Dump(log);
-  // The end came from the error report, not from the message loop's exit.
+  // The box ended because the user dismissed it (IDOK), not because a quit
+  // message closed it; and the end came from the error report, not from the
+  // message loop's exit.
+  const size_t closed = Find(log, "box-closed");
+  ASSERT_NE(kNone, closed) << Dump(log);
+  EXPECT_EQ("1", log[closed].detail) << "the box was closed by something else than its OK\n" << Dump(log);
   EXPECT_EQ(kNone, Find(log, "exit")) << Dump(log);
 }
 
