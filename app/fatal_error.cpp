@@ -16,7 +16,9 @@ void ReportFatalError(const char* message)
 
     char text[512];
     ComposeErrorBoxText(text, sizeof text, message);
-    MessageBoxA(nullptr, text, error_text::kBoxCaption, MB_OK | MB_ICONERROR);
+    const int answer = MessageBoxA(nullptr, text, error_text::kBoxCaption, MB_OK | MB_ICONERROR);
+    // IDOK when the user dismissed the box; 0 when something else ended it.
+    SeamLogNumber("box-closed", static_cast<uint32_t>(answer));
 
     ReleaseMemoryStatusFunction();
     ExitProcess(static_cast<UINT>(-1));

@@ -4,6 +4,7 @@
 #include "app/label.h"
 #include "app/test_seams.h"
 #include "app/timer.h"
+#include "app/window_layer.h"
 #include "memory/drawing_surface.h"
 
 namespace {
@@ -214,10 +215,19 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         SeamLog("close");
         break;
+    case WM_ENTERIDLE:
+        if (wParam == MSGF_MENU)
+            SeamLogSystemMenu(m_hwnd);
+        break;
     case WM_NCDESTROY:
         // The child windows are gone by now; their objects follow.
         DeleteControls();
-        if (!m_buildFailed)
+        // Only a normal close ends the message loop. A window closed by the
+        // user while the error box of a fatal error is up (its own message
+        // loop runs the window meanwhile) posts no quit message: that would
+        // take the box away unread, and the error report ends the program
+        // with -1 once the box is dismissed.
+        if (!m_buildFailed && WindowEvents().GetState() != EventGate::State::ClosedForGood)
             PostQuitMessage(0);
         break;
     }

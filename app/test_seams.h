@@ -5,11 +5,15 @@
 //                              each sample (read anew at every refresh)
 //   MEMSTATUS_TEST_FAIL_ALLOC  a request of exactly this many bytes fails
 //                              once events run (inside a refresh)
+//   MEMSTATUS_TEST_FAIL_ALLOC_AFTER_SHOWN  the Nth request (1 the first)
+//                              after the window was first shown fails
 //   MEMSTATUS_TEST_FAIL_LOOKUP no library exports the memory function
 //   MEMSTATUS_TEST_FAIL_CONTROL  hex identifier of a control whose
 //                              creation fails
 //   MEMSTATUS_TEST_REFRESH_SLEEP_MS  each refresh takes this much longer
 //   MEMSTATUS_TEST_LOG         file that receives one line per event
+//   MEMSTATUS_TEST_ICON_FILE   file that receives the pixels of the window's
+//                              small and large icons once it is shown
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +26,12 @@ bool SeamFailsLookup();
 bool SeamFailsControl(uint32_t controlId);
 void SeamReplaceSample(MemoryStatusRecord* sample);
 void SeamSlowRefresh();
+// The window has just been shown for the first time.
+void SeamWindowShown(void* window);
+// The user is in the window's system menu and the menu waits for input:
+// logs "menu-idle", one "menu-item <command> <on|grey> <key>" per item, and
+// "menu-end".
+void SeamLogSystemMenu(void* window);
 // Appends "<tick count> <event> <detail>" to the log file, if one is set.
 void SeamLog(const char* event, const char* detail = "");
 void SeamLogNumber(const char* event, uint32_t number);
@@ -31,6 +41,8 @@ inline bool SeamFailsLookup() { return false; }
 inline bool SeamFailsControl(uint32_t) { return false; }
 inline void SeamReplaceSample(MemoryStatusRecord*) {}
 inline void SeamSlowRefresh() {}
+inline void SeamWindowShown(void*) {}
+inline void SeamLogSystemMenu(void*) {}
 inline void SeamLog(const char*, const char* = "") {}
 inline void SeamLogNumber(const char*, uint32_t) {}
 #endif

@@ -86,6 +86,7 @@ bool BuildWindow(uint32_t windowId)
     if (WindowExists(windowId)) {
         ShowWindow(g_mainWindow.Handle(), SW_SHOW);
         SeamLog("window-shown");
+        SeamWindowShown(g_mainWindow.Handle());
     }
     return true;
 }

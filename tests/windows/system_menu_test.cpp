@@ -1,0 +1,108 @@
+// The window's system menu, opened with Alt+Space: Move and Close are
+// offered, Size, Minimize and Maximize are not (absent or greyed), and its
+// Close command ends the program like every other way of closing: exit code
+// 0, and no refresh once the close has begun. The menu window is found from
+// outside; its items come from the test build's log, because under Wine a
+// menu of another process cannot be read (GetMenuItemCount gives -1).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/windows/program_log.h"
+#include "tests/windows/system_harness.h"
+
+namespace {
+
+using systest::Count;
+using systest::Dump;
+using systest::Find;
+using systest::LogEntry;
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+constexpr systest::MemoryRecord kRecord = {32, 37, 536870912, 268435456, 805306368, 402653184, 2147352576, 2013265920};
+
+struct MenuItem {
+  unsigned command = 0;
+  bool greyed = false;
+  char key = '-';  // the character after the item's '&'
+};
+
+// The items of the first complete "menu-idle" ... "menu-end" block.
+bool FirstMenu(const std::vector<LogEntry>& log, std::vector<MenuItem>* items) {
+  const size_t idle = Find(log, "menu-idle");
+  const size_t end = idle == kNone ? kNone : Find(log, "menu-end", idle);
+  if (end == kNone) return false;
+  items->clear();
+  for (size_t i = idle + 1; i < end; ++i) {
+    if (log[i].event != "menu-item") continue;
+    std::istringstream fields(log[i].detail);
+    MenuItem item;
+    std::string state;
+    fields >> item.command >> state >> item.key;
+    item.greyed = state == "grey";
+    items->push_back(item);
+  }
+  return true;
+}
+
+const MenuItem* FindCommand(const std::vector<MenuItem>& items, unsigned command) {
+  for (const MenuItem& item : items)
+    if (item.command == command) return &item;
+  return nullptr;
+}
+
+TEST(SystemMenu, OffersMoveAndCloseNotSizeMinimizeMaximizeAndCloseEndsWith0) {
+  systest::ScratchFile record("record");
+  systest::ProgramLog log_file;
+  systest::ChildProcess child;  // last: killed before the files go
+  ASSERT_TRUE(record.Write(systest::RecordFileText(kRecord)));
+  ASSERT_TRUE(child.Start(systest::TestBuildPath(),
+                          {{L"MEMSTATUS_TEST_RECORD", record.path()}, {L"MEMSTATUS_TEST_LOG", log_file.path()}}))
+      << child.error();
+  HWND window = child.WaitForMainWindow();
+  ASSERT_NE(nullptr, window);
+  // Once the timer has ticked, so that it runs when the close must stop it.
+  std::vector<LogEntry> log = log_file.WaitForCount("refresh-end", 2, systest::kStateTimeoutMs);
+  ASSERT_GE(Count(log, "refresh-end"), 2u) << Dump(log);
+
+  ASSERT_TRUE(systest::PressKeys(window, {VK_MENU, VK_SPACE}));
+  HWND popup = child.WaitForWindow(L"#32768", nullptr, systest::kStateTimeoutMs);
+  ASSERT_NE(nullptr, popup) << "Alt+Space opened no menu";
+  std::vector<MenuItem> items;
+  log = log_file.WaitFor([&](const std::vector<LogEntry>& l) { return FirstMenu(l, &items); },
+                         systest::kStateTimeoutMs);
+  ASSERT_TRUE(FirstMenu(log, &items)) << "the menu never waited for input\n" << Dump(log);
+
+  const MenuItem* move = FindCommand(items, SC_MOVE);
+  ASSERT_NE(nullptr, move) << "no Move\n" << Dump(log);
+  EXPECT_FALSE(move->greyed) << "Move is greyed\n" << Dump(log);
+  for (unsigned command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
+    const MenuItem* item = FindCommand(items, command);
+    EXPECT_TRUE(!item || item->greyed) << "command " << command << " is offered\n" << Dump(log);
+  }
+  const MenuItem* close = FindCommand(items, SC_CLOSE);
+  ASSERT_NE(nullptr, close) << "no Close\n" << Dump(log);
+  ASSERT_FALSE(close->greyed) << Dump(log);
+  const char key = close->key >= 'a' && close->key <= 'z' ? close->key - 'a' + 'A' : close->key;
+  ASSERT_TRUE((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) << "Close has no key\n" << Dump(log);
+
+  // Close chosen by its key in the open menu.
+  ASSERT_TRUE(IsWindowVisible(popup));
+  ASSERT_TRUE(systest::PressKey(nullptr, static_cast<WORD>(key)));
+  DWORD exit_code = 0;
+  ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "Close did not end the program";
+  EXPECT_EQ(0u, exit_code);
+
+  log = log_file.Read();
+  const size_t close_at = Find(log, "close");
+  ASSERT_NE(kNone, close_at) << Dump(log);
+  EXPECT_EQ(0u, Count(log, "refresh-begin", close_at)) << Dump(log);
+  EXPECT_NE(kNone, Find(log, "timer-stopped", close_at)) << Dump(log);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ("exit", log.back().event);
+  EXPECT_EQ("0", log.back().detail);
+}
+
+}  // namespace
