@@ -58,12 +58,13 @@ TEST_P(WindowKeysTest, ClosesOnlyOnItsKeys) {
   }
 
   // The key's release comes after its press in the queue: once the program
-  // has taken the release, it has handled the press.
+  // has taken the release, it has handled the press. A close (wrong here)
+  // ends the wait at once.
   const std::string key = std::to_string(c.key);
   const std::vector<systest::LogEntry> entries = log.WaitFor(
       [&](const std::vector<systest::LogEntry>& l) {
         for (const systest::LogEntry& e : l)
-          if (e.event == "key-up" && e.detail == key) return true;
+          if ((e.event == "key-up" && e.detail == key) || e.event == "close") return true;
         return false;
       },
       systest::kStateTimeoutMs);
