@@ -260,14 +260,14 @@ void CreateChildren(HWND main, uint32_t parentId)
     }
 }
 
-// The figures as the program shows them: each byte count as a signed 32-bit
-// number (a count beyond 32 bits saturates, as the 32-bit call reports it),
-// in kilobytes rounded toward minus infinity.
+// The figures as the program shows them: each byte count as an unsigned
+// 32-bit number (a count beyond 32 bits saturates, as the 32-bit call
+// reports it), in whole kilobytes rounded down.
 void ShowFigure(HWND main, uint32_t labelId, SIZE_T bytes)
 {
     const uint32_t clipped = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
     char text[16];
-    wsprintfA(text, "%d", static_cast<int32_t>(clipped) >> 10);
+    wsprintfA(text, "%u", clipped >> 10);
     SetWindowTextA(HandleOf(labelId, main), text);
 }
 
