@@ -41,6 +41,7 @@
 #include "memory/memory_figures.h"
 #include "memory/memory_status.h"
 #include "memory/usage_gauge.h"
+#include "tests/benchmark/window_description.h"
 
 namespace {
 
@@ -327,42 +328,6 @@ MemoryUse ReadMemoryUse(HANDLE process)
     return use;
 }
 
-// The window as a list of lines, one per window, children after their
-// parent in stacking order (topmost first): class and class style, styles,
-// child identifier, place on the screen, visibility, font and text. Figures
-// change from one launch to the next, so only their shape is kept.
-void DescribeWindow(HWND hwnd, int depth, std::vector<std::string>* lines)
-{
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    std::string text = TextOf(hwnd);
-    if (IsFigure(text))
-        text = "<figure>";
-    else if (EndsWithPercent(text) && IsFigure(text.substr(0, text.size() - 2)))
-        text = "<n> %";
-    DWORD_PTR font = 0;
-    SendMessageTimeoutA(hwnd, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 5000, &font);
-    char line[512];
-    std::snprintf(line, sizeof line, "%*s%s class style %lx, style %lx, ex-style %lx, id %ld, (%ld,%ld)-(%ld,%ld), %s, %s, \"%s\"",
-                  depth * 2, "", ClassOf(hwnd).c_str(), static_cast<unsigned long>(GetClassLongPtrA(hwnd, GCL_STYLE)),
-                  static_cast<unsigned long>(GetWindowLongPtrA(hwnd, GWL_STYLE)),
-                  static_cast<unsigned long>(GetWindowLongPtrA(hwnd, GWL_EXSTYLE)),
-                  static_cast<long>(GetWindowLongPtrA(hwnd, GWLP_ID)), r.left, r.top, r.right, r.bottom,
-                  IsWindowVisible(hwnd) ? "visible" : "hidden",
-                  reinterpret_cast<HGDIOBJ>(font) == GetStockObject(DEFAULT_GUI_FONT) ? "GUI font" : "own font",
-                  text.c_str());
-    lines->push_back(line);
-    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        DescribeWindow(child, depth + 1, lines);
-}
-
-std::vector<std::string> DescribeTree(HWND main)
-{
-    std::vector<std::string> lines;
-    DescribeWindow(main, 0, &lines);
-    return lines;
-}
-
 struct Launch {
     bool ok;
     double ms;
@@ -395,7 +360,7 @@ Launch TimeLaunch(const std::string& exe, const char* caption, bool (*drawn)(HWN
             WaitForInputIdle(process.hProcess, 10000);
             result.memory = ReadMemoryUse(process.hProcess);
             if (tree)
-                *tree = DescribeTree(window);
+                *tree = window_description::DescribeTree(window);
             break;
         }
         if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) {
@@ -693,7 +658,7 @@ int ArgumentAfter(int argc, char** argv, const char* name, int fallback)
 
 int main(int argc, char** argv)
 {
-    const int runs = ArgumentAfter(argc, argv, "--runs", 21);
+    const int runs = ArgumentAfter(argc, argv, "--runs", 31);
     const int reps = ArgumentAfter(argc, argv, "--reps", 9);
     const int iterations = ArgumentAfter(argc, argv, "--iterations", 200);
     if (argc < 4) {
