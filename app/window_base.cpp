@@ -6,31 +6,7 @@ WindowBase::~WindowBase()
         DestroyWindow(m_hwnd);
 }
 
-namespace {
-// The classes this process has registered, by their name constants. Each
-// kind of window registers its class once: thirteen labels asking the
-// system again would be thirteen round trips for a refusal, at start-up.
-const char* g_registered[8];
-} // namespace
-
 bool WindowBase::RegisterWindowClass(const char* className, UINT classStyle)
-{
-    for (const char* registered : g_registered) {
-        if (registered == className)
-            return true;
-    }
-    if (!RegisterOnce(className, classStyle))
-        return false;
-    for (const char*& slot : g_registered) {
-        if (!slot) {
-            slot = className;
-            break;
-        }
-    }
-    return true;
-}
-
-bool WindowBase::RegisterOnce(const char* className, UINT classStyle)
 {
     WNDCLASSA wc = {};
     wc.style = classStyle;

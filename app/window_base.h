@@ -30,6 +30,5 @@ protected:
     HWND m_hwnd = nullptr;
 
 private:
-    static bool RegisterOnce(const char* className, UINT classStyle);
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
