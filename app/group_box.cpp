@@ -1,15 +1,22 @@
 #include "app/group_box.h"
 
 namespace {
-// Marks a window as one of ours, so FromHandle never misreads another
-// window's user data.
-const char kGroupBoxProperty[] = "MemStatusGroupBox";
+// The group boxes whose windows exist, so that FromHandle finds the object
+// behind a window without asking the window manager. A window property
+// would do the same, but reading it is a round trip to the window manager,
+// and a group box is looked up on every message it gets and on every colour
+// request it sends: dozens of times while the window is built and shown.
+// Only our own live windows are on the list, so another window is never
+// taken for a group box.
+GroupBox* g_firstGroupBox = nullptr;
 } // namespace
 
 GroupBox::~GroupBox()
 {
     if (m_hwnd)
         DestroyWindow(m_hwnd);
+    // Normally done at WM_NCDESTROY; no object may stay listed once gone.
+    Unlink();
     if (m_brush)
         DeleteObject(m_brush);
 }
@@ -21,7 +28,8 @@ bool GroupBox::Create(HWND parent, const ControlRecord& record, UINT_PTR childId
                              reinterpret_cast<HMENU>(childId), GetModuleHandleA(nullptr), nullptr);
     if (!m_hwnd)
         return false;
-    SetPropA(m_hwnd, kGroupBoxProperty, this);
+    m_next = g_firstGroupBox;
+    g_firstGroupBox = this;
     m_systemProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GroupBox::SubclassProc)));
     SendMessageA(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
@@ -30,7 +38,22 @@ bool GroupBox::Create(HWND parent, const ControlRecord& record, UINT_PTR childId
 
 GroupBox* GroupBox::FromHandle(HWND hwnd)
 {
-    return static_cast<GroupBox*>(GetPropA(hwnd, kGroupBoxProperty));
+    for (GroupBox* box = g_firstGroupBox; box; box = box->m_next) {
+        if (box->m_hwnd == hwnd)
+            return box;
+    }
+    return nullptr;
+}
+
+void GroupBox::Unlink()
+{
+    for (GroupBox** link = &g_firstGroupBox; *link; link = &(*link)->m_next) {
+        if (*link == this) {
+            *link = m_next;
+            break;
+        }
+    }
+    m_next = nullptr;
 }
 
 HBRUSH GroupBox::BackgroundBrush()
@@ -71,7 +94,7 @@ LRESULT CALLBACK GroupBox::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, 
         self->FillBackground(reinterpret_cast<HDC>(wParam));
         return 1;
     case WM_NCDESTROY:
-        RemovePropA(hwnd, kGroupBoxProperty);
+        self->Unlink();
         SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc));
         self->m_hwnd = nullptr;
         break;

@@ -28,9 +28,11 @@ private:
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void FillBackground(HDC dc);
     HBRUSH BackgroundBrush();
+    void Unlink();
 
     HWND m_hwnd = nullptr;
     WNDPROC m_systemProc = nullptr;
     HBRUSH m_brush = nullptr;
     COLORREF m_brushColour = 0;
+    GroupBox* m_next = nullptr;  // the next live group box
 };

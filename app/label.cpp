@@ -9,6 +9,10 @@
 namespace {
 
 const char kLabelClass[] = "MemStatusLabel";
+// One registration serves every label. Registering again for each of the
+// thirteen would cost a round trip to the window manager per label, only to
+// be refused, while the window is being built.
+bool g_labelClassRegistered = false;
 
 UINT AlignmentFlag(Alignment alignment)
 {
@@ -41,7 +45,9 @@ bool Label::Create(HWND parent, const ControlRecord& record, UINT_PTR childId)
     StoreCaption(record.caption);
     if (m_properties.backgroundColour != colour::kDefault)
         m_background.Reset(CreateSolidBrush(static_cast<COLORREF>(m_properties.backgroundColour)));
-    return RegisterWindowClass(kLabelClass) &&
+    if (!g_labelClassRegistered)
+        g_labelClassRegistered = RegisterWindowClass(kLabelClass);
+    return g_labelClassRegistered &&
            CreateWindowObject(0, kLabelClass, record.caption, WS_CHILD | WS_CLIPSIBLINGS, record.left, record.top,
                               record.width, record.height, parent, childId);
 }

@@ -6,11 +6,16 @@
 #
 #   refresh   one refresh against a hand-written loop of the bare Win32 calls
 #             a refresh must make (goal <= 1.25x), loads 0 and 100
-#   start-up  process start to the first drawn window, against a bare window
-#             program (goal <= 1.5x)
+#   start-up  process start to the first drawn window, against the plain
+#             window (this same window written the plainest way, goal
+#             <= 1.10x) and against a bare window program (goal <= 1.5x,
+#             dropped when the plain window alone exceeds it)
+#   memory    private bytes and working set after the first refresh,
+#             against the plain window (goal <= 1.05x)
 #   size      build/i686/memstatus.exe (goal <= 40,960 bytes)
 #   soak      100,000 refreshes: GDI and USER objects, handles and private
-#             bytes unchanged
+#             bytes unchanged, working set not grown; private bytes and
+#             working set after it against the plain window (goal <= 1.05x)
 #
 # Environment (optional): MEMSTATUS_BENCH_ARGS (passed to the benchmark exe,
 # e.g. "--runs 3 --reps 5"), MEMSTATUS_SOAK_REFRESHES (default 100000).
@@ -21,7 +26,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 install_and_lock || exit 1
 build_product || exit 1
 configure_x86_64 && build_tree x86_64 memstatus memstatus_benchmark_test memstatus_bare_window_test \
-  memstatus_system_tests || exit 1
+  memstatus_plain_window_test memstatus_system_tests || exit 1
 
 RESULTS=$BUILD/benchmark-results
 mkdir -p "$RESULTS"
@@ -38,14 +43,18 @@ start_wine_session 1024x768 || exit 1
 log "timing refreshes and start-ups (a few minutes)"
 # shellcheck disable=SC2086  # the extra arguments are meant to split
 run_child env -C "$BUILD/x86_64" timeout -k 10 1800 "$WINE" memstatus_benchmark_test.exe ${MEMSTATUS_BENCH_ARGS:-} \
-  memstatus.exe memstatus_bare_window_test.exe >"$RESULTS/ratios.md" 2>"$RESULTS/ratios.log"
+  memstatus.exe memstatus_plain_window_test.exe memstatus_bare_window_test.exe \
+  >"$RESULTS/ratios.md" 2>"$RESULTS/ratios.log"
 bench_rc=$?
 if [ $bench_rc -ne 0 ]; then
   missed=1
   log "the benchmark program ended with exit code $bench_rc"
   cat "$RESULTS/ratios.log" >&2
 fi
-mapfile -t ratio_rows < <(grep -E '^\| (Refresh|Start-up)' "$RESULTS/ratios.md")
+mapfile -t ratio_rows < <(grep -E '^\| (Refresh|Start-up|Private|Working)' "$RESULTS/ratios.md")
+# The plain window's medians, to set the soak's figures against.
+read -r plain_private plain_working < <(sed -n 's/^plain-memory: private \([0-9]*\) working-set \([0-9]*\).*/\1 \2/p' \
+  "$RESULTS/ratios.log" | tr -d '\r')
 
 refreshes=${MEMSTATUS_SOAK_REFRESHES:-100000}
 log "soak: $refreshes refreshes"
@@ -62,6 +71,42 @@ else
 fi
 stop_wine
 
+# The soak's memory: the working set must not grow, and what the program
+# holds after it must stay within the goal against the plain window.
+memory_goal=1.05
+soak_figure() {  # soak_figure before|after "private bytes"|"working set"
+  sed -n "s/.*$1: [^;]*$2 \([0-9]*\).*/\1/p" <<<"$soak_line"
+}
+soak_rows=()
+private_after=$(soak_figure after "private bytes")
+working_before=$(soak_figure before "working set")
+working_after=$(soak_figure after "working set")
+# The working set counts whole pages, and a page first touched late in the
+# soak (a rarely taken path, a heap page) shows as 4 kB more; a leak of even
+# one byte per refresh would show as about 100 kB. So two pages are allowed.
+working_slack=8192
+if [ -n "$working_before" ] && [ -n "$working_after" ]; then
+  verdict=ok
+  ((working_after <= working_before + working_slack)) || { verdict=MISSED; missed=1; }
+  soak_rows+=("| Working set over the soak | $((working_before / 1024)) kB before, $((working_after / 1024)) kB after | | | no growth (two 4 kB pages allowed) | $verdict |")
+else
+  soak_rows+=("| Working set over the soak | not read | | | no growth (two 4 kB pages allowed) | MISSED |")
+  missed=1
+fi
+against_plain() {  # against_plain MEASURE PROGRAM_BYTES PLAIN_BYTES
+  if [ -z "$2" ] || [ -z "$3" ] || [ "$3" -eq 0 ]; then
+    soak_rows+=("| $1 | not read | | | <= ${memory_goal}x | MISSED |")
+    missed=1
+    return
+  fi
+  local ratio verdict=ok
+  ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", a / b }')
+  awk -v r="$ratio" -v g="$memory_goal" 'BEGIN { exit !(r <= g) }' || { verdict=MISSED; missed=1; }
+  soak_rows+=("| $1 | $(($2 / 1024)) kB | $(($3 / 1024)) kB | ${ratio}x | <= ${memory_goal}x | $verdict |")
+}
+against_plain "Private bytes after the soak, against the plain window" "$private_after" "${plain_private:-}"
+against_plain "Working set after the soak, against the plain window" "$working_after" "${plain_working:-}"
+
 machine=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)
 {
   echo "Measured $(date -u +%Y-%m-%d) on ${machine:-an unknown CPU}, $(nproc) cores, Wine $("$WINE" --version 2>/dev/null), x86-64 twin:"
@@ -71,6 +116,7 @@ machine=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)
   printf '%s\n' "${ratio_rows[@]}"
   echo "| Size of build/i686/memstatus.exe | $size bytes | | | <= $size_goal bytes | $size_verdict |"
   echo "| Soak, $refreshes refreshes: objects, handles, private bytes unchanged | ${soak_line#soak: } | | | unchanged | $soak_verdict |"
+  printf '%s\n' "${soak_rows[@]}"
 } | tee "$RESULTS/table.md"
 log "table saved: $RESULTS/table.md"
 exit $missed

@@ -7,14 +7,25 @@
 //             Win32 calls a refresh has to make, on the same windows, at
 //             loads 0 and 100 and at the machine's own load;
 //   start-up  process start to the first fully drawn window, the program
-//             against a bare window (bare_window.cpp), runs interleaved.
+//             against the plain window (plain_window.cpp: this same window
+//             written the plainest way) and against a bare window
+//             (bare_window.cpp), launches interleaved, the order alternating;
+//   memory    private bytes and working set of the running program after its
+//             first refresh, against the plain window's, read the same way
+//             from the same launches.
+//
+// Before timing anything it checks that the plain window really is this
+// window: the same tree of windows, classes, styles, places and texts.
 //
 // Prints a Markdown table and exits with 1 when a ratio misses its goal or a
-// run goes wrong.
+// run goes wrong. The plain window's memory medians go to stderr as one line
+// "plain-memory: private N working-set N" for the script, which sets the
+// soak's figures against them.
 //
 // usage: memstatus_benchmark_test [--runs N] [--reps N] [--iterations N]
-//                                 PROGRAM.exe BARE.exe
+//                                 PROGRAM.exe PLAIN.exe BARE.exe
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +41,7 @@
 #include "memory/memory_figures.h"
 #include "memory/memory_status.h"
 #include "memory/usage_gauge.h"
+#include "tests/benchmark/window_description.h"
 
 namespace {
 
@@ -41,7 +53,9 @@ const char kTimerClass[] = "MemStatusTimer";
 constexpr UINT_PTR kTimerId = 1000;
 
 constexpr double kRefreshGoal = 1.25;
-constexpr double kStartupGoal = 1.5;
+constexpr double kStartupGoal = 1.10;      // against the plain window
+constexpr double kBareStartupGoal = 1.50;  // against the bare window
+constexpr double kMemoryGoal = 1.05;
 
 double NowMs()
 {
@@ -67,12 +81,23 @@ double Median(std::vector<double> values)
 struct Comparison {
     std::vector<double> program;
     std::vector<double> yardstick;
-    double Ratio() const
+    std::vector<double> Ratios() const
     {
         std::vector<double> ratios;
         for (size_t i = 0; i < program.size(); ++i)
             ratios.push_back(program[i] / yardstick[i]);
-        return Median(ratios);
+        return ratios;
+    }
+    double Ratio() const { return Median(Ratios()); }
+    double Lowest() const
+    {
+        std::vector<double> r = Ratios();
+        return *std::min_element(r.begin(), r.end());
+    }
+    double Highest() const
+    {
+        std::vector<double> r = Ratios();
+        return *std::max_element(r.begin(), r.end());
     }
 };
 
@@ -269,16 +294,53 @@ bool BareDrawn(HWND hwnd)
     return grab.Take(RECT{centre.x, centre.y, centre.x + 1, centre.y + 1}) && IsGreen(grab.At(centre), 0x70);
 }
 
+// What a process holds, read from outside, the same way for every program.
+// Private bytes: what the system reports, or where it reports nothing (Wine
+// does not), the committed private regions of the address space added up,
+// which is what the figure means. Working set: resident memory; Wine takes it
+// from the resident size of the process's Unix side.
+struct MemoryUse {
+    double privateBytes = 0;
+    double workingSet = 0;
+};
+
+MemoryUse ReadMemoryUse(HANDLE process)
+{
+    MemoryUse use;
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
+        use.privateBytes = static_cast<double>(counters.PrivateUsage);
+        use.workingSet = static_cast<double>(counters.WorkingSetSize);
+    }
+    if (use.privateBytes == 0) {
+        MEMORY_BASIC_INFORMATION region;
+        const char* address = nullptr;
+        while (VirtualQueryEx(process, address, &region, sizeof region) == sizeof region) {
+            if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+                use.privateBytes += static_cast<double>(region.RegionSize);
+            const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+            if (next <= address)
+                break;
+            address = next;
+        }
+    }
+    return use;
+}
+
 struct Launch {
     bool ok;
     double ms;
     std::string problem;
+    MemoryUse memory;
 };
 
 // Starts a program and waits until its window is visible and drawn: the
-// time from CreateProcess to that moment. Then closes it like a user would
-// and expects exit code 0.
-Launch TimeLaunch(const std::string& exe, const char* caption, bool (*drawn)(HWND))
+// time from CreateProcess to that moment. Then, once the program waits for
+// input again, reads what it holds; then closes it like a user would and
+// expects exit code 0.
+Launch TimeLaunch(const std::string& exe, const char* caption, bool (*drawn)(HWND),
+                  std::vector<std::string>* tree = nullptr)
 {
     std::string directory = exe.substr(0, exe.find_last_of("\\/") + 1);
     std::string command = "\"" + exe + "\"";
@@ -288,13 +350,17 @@ Launch TimeLaunch(const std::string& exe, const char* caption, bool (*drawn)(HWN
     const double start = NowMs();
     if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
                         directory.empty() ? nullptr : directory.c_str(), &startup, &process))
-        return {false, 0, "cannot start " + exe};
-    Launch result = {false, 0, "no drawn window within 30 s from " + exe};
+        return {false, 0, "cannot start " + exe, {}};
+    Launch result = {false, 0, "no drawn window within 30 s from " + exe, {}};
     HWND window = nullptr;
     while (NowMs() - start < 30000) {
         window = FindVisibleWindow(process.dwProcessId, caption);
         if (window && drawn(window)) {
-            result = {true, NowMs() - start, ""};
+            result = {true, NowMs() - start, "", {}};
+            WaitForInputIdle(process.hProcess, 10000);
+            result.memory = ReadMemoryUse(process.hProcess);
+            if (tree)
+                *tree = window_description::DescribeTree(window);
             break;
         }
         if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) {
@@ -310,7 +376,7 @@ Launch TimeLaunch(const std::string& exe, const char* caption, bool (*drawn)(HWN
     else
         TerminateProcess(process.hProcess, 1);
     if (result.ok && exitCode != 0)
-        result = {false, 0, exe + " ended with exit code " + std::to_string(exitCode)};
+        result = {false, 0, exe + " ended with exit code " + std::to_string(exitCode), {}};
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     Sleep(200);  // let the last run's window leave the screen
@@ -553,13 +619,30 @@ Comparison CompareRefresh(const ProgramWindows& windows, Yardstick& yardstick, i
 
 bool g_missed = false;
 
-void PrintRow(const char* measure, const Comparison& c, const char* unit, double goal)
+// One row: the medians of both sides (divided by `scale` for the unit), the
+// median of the paired ratios with their lowest and highest, and the goal.
+// A goal of 0 is no goal; a goal may also be dropped, with the reason given.
+void PrintRow(const char* measure, const Comparison& c, const char* unit, double goal, double scale = 1,
+              const std::string& dropped = "")
 {
     const double ratio = c.Ratio();
-    const bool ok = ratio <= goal;
-    g_missed = g_missed || !ok;
-    std::printf("| %s | %.0f %s | %.0f %s | %.2fx | <= %.2fx | %s |\n", measure, Median(c.program), unit,
-                Median(c.yardstick), unit, ratio, goal, ok ? "ok" : "MISSED");
+    std::string goalText, verdict;
+    char buffer[64];
+    if (goal > 0) {
+        std::snprintf(buffer, sizeof buffer, "<= %.2fx", goal);
+        goalText = buffer;
+    }
+    if (!dropped.empty()) {
+        goalText += ", dropped: " + dropped;
+        verdict = "dropped";
+    } else if (goal > 0) {
+        const bool ok = ratio <= goal;
+        g_missed = g_missed || !ok;
+        verdict = ok ? "ok" : "MISSED";
+    }
+    std::printf("| %s | %.0f %s | %.0f %s | %.2fx (%.2f-%.2f, %zu pairs) | %s | %s |\n", measure,
+                Median(c.program) / scale, unit, Median(c.yardstick) / scale, unit, ratio, c.Lowest(), c.Highest(),
+                c.program.size(), goalText.c_str(), verdict.c_str());
     std::fflush(stdout);
 }
 
@@ -575,41 +658,82 @@ int ArgumentAfter(int argc, char** argv, const char* name, int fallback)
 
 int main(int argc, char** argv)
 {
-    const int runs = ArgumentAfter(argc, argv, "--runs", 7);
+    const int runs = ArgumentAfter(argc, argv, "--runs", 31);
     const int reps = ArgumentAfter(argc, argv, "--reps", 9);
     const int iterations = ArgumentAfter(argc, argv, "--iterations", 200);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--reps N] [--iterations N] PROGRAM.exe BARE.exe\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s [--runs N] [--reps N] [--iterations N] PROGRAM.exe PLAIN.exe BARE.exe\n",
+                     argv[0]);
         return 2;
     }
-    const std::string programExe = argv[argc - 2];
+    const std::string programExe = argv[argc - 3];
+    const std::string plainExe = argv[argc - 2];
     const std::string bareExe = argv[argc - 1];
+
+    // A yardstick that is not this window measures nothing: the plain window
+    // must show the program's very tree of windows. These two launches also
+    // fill the system's caches for both.
+    {
+        std::vector<std::string> programTree, plainTree;
+        const Launch program = TimeLaunch(programExe, kCaption, ProgramDrawn, &programTree);
+        const Launch plain = TimeLaunch(plainExe, kCaption, ProgramDrawn, &plainTree);
+        for (const Launch* launch : {&program, &plain})
+            if (!launch->ok) {
+                std::fprintf(stderr, "benchmark: %s\n", launch->problem.c_str());
+                return 1;
+            }
+        if (programTree != plainTree || programTree.size() != 18) {
+            std::fprintf(stderr, "benchmark: the plain window is not the program's window\nprogram:\n");
+            for (const std::string& line : programTree)
+                std::fprintf(stderr, "  %s\n", line.c_str());
+            std::fprintf(stderr, "plain window:\n");
+            for (const std::string& line : plainTree)
+                std::fprintf(stderr, "  %s\n", line.c_str());
+            return 1;
+        }
+    }
 
     std::printf("| Measure | Program | Yardstick | Ratio | Goal | |\n");
     std::printf("|---|---|---|---|---|---|\n");
     std::fflush(stdout);
 
     // Start-up first, while this process has no window of its own. One
-    // launch of each is not counted: it fills the system's caches.
-    Comparison startup;
+    // launch of each is not counted: it fills the system's caches. Each run
+    // launches all three, the order reversed from one run to the next, so
+    // that within every pair each side goes first equally often.
+    Comparison startup, startupBare, plainBare, privateBytes, workingSet;
     for (int run = -1; run < runs; ++run) {
-        Launch program, bare;
+        Launch program, plain, bare;
         if (run % 2 == 0) {
             program = TimeLaunch(programExe, kCaption, ProgramDrawn);
+            plain = TimeLaunch(plainExe, kCaption, ProgramDrawn);
             bare = TimeLaunch(bareExe, kBareCaption, BareDrawn);
         } else {
             bare = TimeLaunch(bareExe, kBareCaption, BareDrawn);
+            plain = TimeLaunch(plainExe, kCaption, ProgramDrawn);
             program = TimeLaunch(programExe, kCaption, ProgramDrawn);
         }
-        for (const Launch* launch : {&program, &bare})
+        for (const Launch* launch : {&program, &plain, &bare})
             if (!launch->ok) {
                 std::fprintf(stderr, "benchmark: %s\n", launch->problem.c_str());
                 return 1;
             }
         if (run >= 0) {
             startup.program.push_back(program.ms);
-            startup.yardstick.push_back(bare.ms);
+            startup.yardstick.push_back(plain.ms);
+            startupBare.program.push_back(program.ms);
+            startupBare.yardstick.push_back(bare.ms);
+            plainBare.program.push_back(plain.ms);
+            plainBare.yardstick.push_back(bare.ms);
+            privateBytes.program.push_back(program.memory.privateBytes);
+            privateBytes.yardstick.push_back(plain.memory.privateBytes);
+            workingSet.program.push_back(program.memory.workingSet);
+            workingSet.yardstick.push_back(plain.memory.workingSet);
         }
+    }
+    if (Median(privateBytes.yardstick) <= 0 || Median(workingSet.yardstick) <= 0) {
+        std::fprintf(stderr, "benchmark: no memory figures could be read\n");
+        return 1;
     }
 
     // The refresh runs on the real window, built and shown as at start-up.
@@ -636,7 +760,20 @@ int main(int argc, char** argv)
         PrintRow("Refresh, load 100", CompareRefresh(windows, yardstick, 100, reps, iterations), "us", kRefreshGoal);
         PrintRow(live, CompareRefresh(windows, yardstick, -1, reps, iterations), "us", kRefreshGoal);
     }
-    PrintRow("Start-up to the first drawn window", startup, "ms", kStartupGoal);
+    PrintRow("Start-up to the first drawn window, against the plain window", startup, "ms", kStartupGoal);
+    // The bare window's goal only means something while the plain window
+    // itself stays within it.
+    char plainOverBare[64] = "";
+    if (plainBare.Ratio() > kBareStartupGoal)
+        std::snprintf(plainOverBare, sizeof plainOverBare, "the plain window alone is %.2fx", plainBare.Ratio());
+    PrintRow("Start-up to the first drawn window, against the bare window", startupBare, "ms", kBareStartupGoal, 1,
+             plainOverBare);
+    PrintRow("Start-up, the plain window against the bare window", plainBare, "ms", 0);
+    PrintRow("Private bytes after the first refresh, against the plain window", privateBytes, "kB", kMemoryGoal,
+             1024);
+    PrintRow("Working set after the first refresh, against the plain window", workingSet, "kB", kMemoryGoal, 1024);
+    std::fprintf(stderr, "plain-memory: private %.0f working-set %.0f\n", Median(privateBytes.yardstick),
+                 Median(workingSet.yardstick));
 
     SendMessageA(windows.main, WM_CLOSE, 0, 0);
     DrainMessages();

@@ -190,20 +190,32 @@ SIZE_T PrivateBytes(HANDLE process) {
   return total;
 }
 
+// Resident memory (Wine reads it from the process's Unix side). It goes on
+// the soak line for the benchmark script, which judges its growth; pages
+// come and go with the machine's paging, so this test does not compare it.
+SIZE_T WorkingSet(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  return GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.WorkingSetSize : 0;
+}
+
 struct Holdings {
   long gdi;
   long user;
   long handles;
   SIZE_T private_bytes;
+  SIZE_T working_set;
 };
 
 Holdings ReadHoldings(HANDLE process, DWORD pid) {
-  return {GdiObjects(process), UserObjects(process, pid), KernelHandles(process, pid), PrivateBytes(process)};
+  return {GdiObjects(process), UserObjects(process, pid), KernelHandles(process, pid), PrivateBytes(process),
+          WorkingSet(process)};
 }
 
 std::string Describe(const Holdings& h) {
   return "GDI " + std::to_string(h.gdi) + ", USER " + std::to_string(h.user) + ", handles " +
-         std::to_string(h.handles) + ", private bytes " + std::to_string(h.private_bytes);
+         std::to_string(h.handles) + ", private bytes " + std::to_string(h.private_bytes) + ", working set " +
+         std::to_string(h.working_set);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,95 @@
+// The plain window (tests/benchmark/plain_window.cpp) is the benchmark's
+// yardstick for start-up and memory, and it measures something only while it
+// shows this program's very window. The two are started one after the other
+// and read from outside: the same tree of windows (classes, styles, places,
+// stacking, fonts, texts) and the same pixels everywhere except where the
+// figures and the gauge, which follow the machine's memory, are drawn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/benchmark/window_description.h"
+#include "tests/windows/system_harness.h"
+
+namespace {
+
+std::wstring PlainWindowPath() { return systest::ExeDir() + L"memstatus_plain_window_test.exe"; }
+
+struct Seen {
+  std::vector<std::string> tree;
+  systest::Screenshot picture;
+  std::vector<RECT> changing;  // screen rectangles of the figures and the gauge
+};
+
+BOOL CALLBACK CollectChanging(HWND child, LPARAM param) {
+  const std::string shape = window_description::TextShape(systest::WindowTextA(child));
+  if (systest::ClassName(child) == L"MemStatusCanvas" || shape == "<figure>" || shape == "<n> %")
+    reinterpret_cast<Seen*>(param)->changing.push_back(systest::WindowRectOnScreen(child));
+  return TRUE;
+}
+
+BOOL CALLBACK AnyUnpainted(HWND child, LPARAM param) {
+  if (GetUpdateRect(child, nullptr, FALSE)) {
+    *reinterpret_cast<bool*>(param) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool FullyPainted(HWND window) {
+  bool unpainted = GetUpdateRect(window, nullptr, FALSE) != FALSE;
+  if (!unpainted) EnumChildWindows(window, AnyUnpainted, reinterpret_cast<LPARAM>(&unpainted));
+  return !unpainted;
+}
+
+// Starts the exe, waits until its window shows the first figures and has
+// nothing left to paint, reads it, and closes it with Esc (exit code 0).
+void Look(const std::wstring& exe, Seen* seen) {
+  systest::ChildProcess child;
+  ASSERT_TRUE(child.Start(exe)) << child.error();
+  HWND window = child.WaitForMainWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(systest::WaitUntil([&] { return FullyPainted(window); })) << "the window never finished painting";
+  seen->tree = window_description::DescribeTree(window);
+  EnumChildWindows(window, CollectChanging, reinterpret_cast<LPARAM>(seen));
+  seen->picture = systest::CaptureWindow(window);
+  ASSERT_FALSE(seen->picture.empty());
+  ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE));
+  DWORD exit_code = 1;
+  ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code));
+  EXPECT_EQ(0u, exit_code);
+}
+
+bool InAny(const std::vector<RECT>& rects, int x, int y) {
+  for (const RECT& r : rects)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  return false;
+}
+
+TEST(PlainWindowTest, ShowsTheProgramsOwnWindow) {
+  Seen program, plain;
+  ASSERT_NO_FATAL_FAILURE(Look(systest::ProductPath(), &program));
+  ASSERT_NO_FATAL_FAILURE(Look(PlainWindowPath(), &plain));
+
+  // The top-level window and its 17 controls.
+  EXPECT_EQ(18u, program.tree.size());
+  EXPECT_EQ(program.tree, plain.tree);
+  // Seven labels with figures and the canvas follow the machine's memory.
+  EXPECT_EQ(8u, program.changing.size());
+
+  const systest::Screenshot& a = program.picture;
+  const systest::Screenshot& b = plain.picture;
+  ASSERT_EQ(std::make_pair(a.left, a.top), std::make_pair(b.left, b.top));
+  ASSERT_EQ(std::make_pair(a.width, a.height), std::make_pair(b.width, b.height));
+  int differing = 0;
+  std::string first;
+  for (int y = a.top; y < a.top + a.height; ++y)
+    for (int x = a.left; x < a.left + a.width; ++x) {
+      if (InAny(program.changing, x, y) || a.At(x, y) == b.At(x, y)) continue;
+      if (differing++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  EXPECT_EQ(0, differing) << "pixels differ outside the figures and the gauge, the first at " << first;
+}
+
+}  // namespace
