@@ -159,6 +159,19 @@ kill_child() {
   return 0
 }
 
+# Ends a program the way a user would, Esc to its window (xdotool puts the
+# pointer over the desktop and types the key), and waits up to 10 s for its
+# process to end; false when it still runs. press_esc_and_wait PID
+press_esc_and_wait() {
+  xdotool mousemove 512 384 key Escape 2>/dev/null
+  local i
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$1" 2>/dev/null
+}
+
 # Writes one registry value in the prefix: reg_set KEY NAME DATA
 reg_set() {
   timeout 60 "$WINE" reg add "$1" /v "$2" /d "$3" /f >/dev/null 2>&1

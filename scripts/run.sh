@@ -44,13 +44,7 @@ fi
 # The screen outside Wine's 1024x768 desktop is empty: keep the desktop only.
 import -display "$DISPLAY" -window root -crop 1024x768+0+0 +repage "$shot" 2>/dev/null &&
   log "screenshot saved: $shot" || log "could not save a screenshot"
-# End the program the way a user would: Esc to its window.
-xdotool mousemove 512 384 key Escape 2>/dev/null
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$CHILD_PID" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$CHILD_PID" 2>/dev/null; then
+if ! press_esc_and_wait "$CHILD_PID"; then
   log "the program did not end on Esc within 10 s; killing it"
   exit 1  # the EXIT trap ends Wine and the X server
 fi

@@ -46,12 +46,7 @@ fi
 shot=$work/desktop.png
 import -display "$DISPLAY" -window root -crop 1024x768+0+0 +repage "$shot" 2>/dev/null &&
   convert "$shot" -crop 318x154+353+307 +repage "$ROOT/docs/window.png" || { log "no screenshot"; rm -rf "$work"; exit 1; }
-xdotool mousemove 512 384 key Escape 2>/dev/null
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$CHILD_PID" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$CHILD_PID" 2>/dev/null; then
+if ! press_esc_and_wait "$CHILD_PID"; then
   log "the program did not end on Esc within 10 s (the picture is saved)"
   rm -rf "$work"
   exit 1  # the EXIT trap ends Wine and the X server

@@ -56,19 +56,6 @@ void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
 
 class FatalError : public ::testing::TestWithParam<FatalCase> {};
 
-struct WindowCount {
-  DWORD pid;
-  int windows;
-};
-
-BOOL CALLBACK CountWindowsOf(HWND hwnd, LPARAM lp) {
-  auto* count = reinterpret_cast<WindowCount*>(lp);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(hwnd, &owner);
-  if (owner == count->pid) ++count->windows;
-  return TRUE;
-}
-
 TEST_P(FatalError, BoxShowsTheMessageNoRefreshRunsAndDismissingEndsWithMinus1) {
   const FatalCase& fault = GetParam();
   ASSERT_EQ(936u, GetACP()) << "the ANSI code page must be GBK (run with LC_ALL=zh_CN.UTF-8)";
@@ -127,9 +114,7 @@ TEST_P(FatalError, BoxShowsTheMessageNoRefreshRunsAndDismissingEndsWithMinus1) {
   ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "dismissing the box did not end it";
   EXPECT_EQ(0xFFFFFFFFu, exit_code);
 
-  WindowCount left = {child.pid(), 0};
-  EnumWindows(CountWindowsOf, reinterpret_cast<LPARAM>(&left));
-  EXPECT_EQ(0, left.windows) << "windows of the program remain";
+  EXPECT_EQ(0, systest::TopLevelWindowsOf(child.pid())) << "windows of the program remain";
   const std::vector<LogEntry> final_log = log_file.Read();
   EXPECT_EQ(0u, Count(final_log, "refresh-begin", fatal)) << Dump(final_log);
 }

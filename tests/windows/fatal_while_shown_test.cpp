@@ -49,19 +49,6 @@ const CloseCase kCases[] = {
 
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
-struct WindowCount {
-  DWORD pid;
-  int windows;
-};
-
-BOOL CALLBACK CountWindowsOf(HWND hwnd, LPARAM lp) {
-  auto* count = reinterpret_cast<WindowCount*>(lp);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(hwnd, &owner);
-  if (owner == count->pid) ++count->windows;
-  return TRUE;
-}
-
 class FatalWhileShown : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(FatalWhileShown, BoxReportsTheRequestNoRefreshRunsAndTheEndIsMinus1) {
@@ -129,9 +116,7 @@ TEST_P(FatalWhileShown, BoxReportsTheRequestNoRefreshRunsAndTheEndIsMinus1) {
   ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "dismissing the box did not end it";
   EXPECT_EQ(0xFFFFFFFFu, exit_code);
 
-  WindowCount left = {child.pid(), 0};
-  EnumWindows(CountWindowsOf, reinterpret_cast<LPARAM>(&left));
-  EXPECT_EQ(0, left.windows) << "windows of the program remain";
+  EXPECT_EQ(0, systest::TopLevelWindowsOf(child.pid())) << "windows of the program remain";
   log = log_file.Read();
   EXPECT_EQ(0u, Count(log, "refresh-begin", fatal)) << Dump(log);
   // The box ended because the user dismissed it (IDOK), not because a quit

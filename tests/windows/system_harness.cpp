@@ -281,6 +281,23 @@ bool WaitForPaintsDone(HWND top, DWORD timeout_ms) {
   }, timeout_ms);
 }
 
+int TopLevelWindowsOf(DWORD pid) {
+  struct Count {
+    DWORD pid;
+    int windows;
+  } count = {pid, 0};
+  EnumWindows(
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* c = reinterpret_cast<Count*>(lp);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        if (owner == c->pid) ++c->windows;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count.windows;
+}
+
 bool SendAndWait(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* result, DWORD timeout_ms) {
   return SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_NORMAL, timeout_ms, result) != 0;
 }

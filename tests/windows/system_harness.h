@@ -120,6 +120,9 @@ bool SendAndWait(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* result,
 // to paint (the program's pending WM_PAINTs are done).
 bool WaitForPaintsDone(HWND top, DWORD timeout_ms = kStateTimeoutMs);
 
+// How many top-level windows, visible or not, belong to process pid.
+int TopLevelWindowsOf(DWORD pid);
+
 // Window texts.
 std::string WindowTextA(HWND hwnd);  // bytes in the ANSI code page
 std::wstring WindowTextW(HWND hwnd);
