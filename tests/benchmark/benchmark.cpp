@@ -658,7 +658,7 @@ int ArgumentAfter(int argc, char** argv, const char* name, int fallback)
 
 int main(int argc, char** argv)
 {
-    const int runs = ArgumentAfter(argc, argv, "--runs", 31);
+    const int runs = ArgumentAfter(argc, argv, "--runs", 61);
     const int reps = ArgumentAfter(argc, argv, "--reps", 9);
     const int iterations = ArgumentAfter(argc, argv, "--iterations", 200);
     if (argc < 4) {
