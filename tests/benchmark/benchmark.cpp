@@ -270,22 +270,26 @@ POINT ClientToScreenPoint(HWND hwnd, int x, int y)
 
 // The program's window is fully drawn when the load shows as "<n> %", the
 // gauge's top segment is on the screen in green, and the first figure label
-// shows dark text.
-bool ProgramDrawn(HWND main)
+// shows dark text. The check runs about once a millisecond while the
+// program starts, on the machine whose time it measures, so it keeps its own
+// work small: the child windows are looked up until all are found, then kept
+// in `known`, and only the screen is read again.
+bool ProgramDrawn(HWND main, ProgramWindows* known)
 {
-    ProgramWindows windows;
-    if (!FindProgramWindows(main, &windows))
+    if (known->main != main && !FindProgramWindows(main, known)) {
+        known->main = nullptr;
         return false;
+    }
     ScreenGrab grab;
     if (!grab.Take(ScreenRectOf(main)))
         return false;
-    const POINT segment = ClientToScreenPoint(windows.canvas, 20, 5);
-    RECT figure = ScreenRectOf(windows.figureLabels.front());
+    const POINT segment = ClientToScreenPoint(known->canvas, 20, 5);
+    RECT figure = ScreenRectOf(known->figureLabels.front());
     return IsGreen(grab.At(segment), 0x70) && grab.CountDark(figure) > 0;
 }
 
 // The bare window is drawn when its client area shows its dark green.
-bool BareDrawn(HWND hwnd)
+bool BareDrawn(HWND hwnd, ProgramWindows*)
 {
     RECT client;
     GetClientRect(hwnd, &client);
@@ -339,7 +343,7 @@ struct Launch {
 // time from CreateProcess to that moment. Then, once the program waits for
 // input again, reads what it holds; then closes it like a user would and
 // expects exit code 0.
-Launch TimeLaunch(const std::string& exe, const char* caption, bool (*drawn)(HWND),
+Launch TimeLaunch(const std::string& exe, const char* caption, bool (*drawn)(HWND, ProgramWindows*),
                   std::vector<std::string>* tree = nullptr)
 {
     std::string directory = exe.substr(0, exe.find_last_of("\\/") + 1);
@@ -353,9 +357,12 @@ Launch TimeLaunch(const std::string& exe, const char* caption, bool (*drawn)(HWN
         return {false, 0, "cannot start " + exe, {}};
     Launch result = {false, 0, "no drawn window within 30 s from " + exe, {}};
     HWND window = nullptr;
+    ProgramWindows known;
     while (NowMs() - start < 30000) {
-        window = FindVisibleWindow(process.dwProcessId, caption);
-        if (window && drawn(window)) {
+        // A window once seen visible stays so until the program is closed.
+        if (!window)
+            window = FindVisibleWindow(process.dwProcessId, caption);
+        if (window && drawn(window, &known)) {
             result = {true, NowMs() - start, "", {}};
             WaitForInputIdle(process.hProcess, 10000);
             result.memory = ReadMemoryUse(process.hProcess);
@@ -719,6 +726,10 @@ int main(int argc, char** argv)
                 return 1;
             }
         if (run >= 0) {
+            // Every pair into the log, for a look at the spread beyond the
+            // table's median.
+            std::fprintf(stderr, "start-up run %d: program %.1f ms, plain %.1f ms, bare %.1f ms\n", run, program.ms,
+                         plain.ms, bare.ms);
             startup.program.push_back(program.ms);
             startup.yardstick.push_back(plain.ms);
             startupBare.program.push_back(program.ms);
