@@ -81,16 +81,19 @@ soak_rows=()
 private_after=$(soak_figure after "private bytes")
 working_before=$(soak_figure before "working set")
 working_after=$(soak_figure after "working set")
-# The working set counts whole pages, and a page first touched late in the
-# soak (a rarely taken path, a heap page) shows as 4 kB more; a leak of even
-# one byte per refresh would show as about 100 kB. So two pages are allowed.
-working_slack=8192
+# The working set counts whole pages, and under Wine it is the resident size
+# of the Unix process, Wine's own libraries included: a page of code first
+# touched late in the soak, or dropped by the system and read back, shows as
+# 4 kB more while private bytes, objects and handles stay exactly the same
+# (seen: up to four pages). A leak of even one byte per refresh would show as
+# about 100 kB. So eight pages are allowed.
+working_slack=32768
 if [ -n "$working_before" ] && [ -n "$working_after" ]; then
   verdict=ok
   ((working_after <= working_before + working_slack)) || { verdict=MISSED; missed=1; }
-  soak_rows+=("| Working set over the soak | $((working_before / 1024)) kB before, $((working_after / 1024)) kB after | | | no growth (two 4 kB pages allowed) | $verdict |")
+  soak_rows+=("| Working set over the soak | $((working_before / 1024)) kB before, $((working_after / 1024)) kB after | | | no growth (eight 4 kB pages allowed) | $verdict |")
 else
-  soak_rows+=("| Working set over the soak | not read | | | no growth (two 4 kB pages allowed) | MISSED |")
+  soak_rows+=("| Working set over the soak | not read | | | no growth (eight 4 kB pages allowed) | MISSED |")
   missed=1
 fi
 against_plain() {  # against_plain MEASURE PROGRAM_BYTES PLAIN_BYTES
