@@ -111,6 +111,21 @@ size_t Count(const std::vector<LogEntry>& log, const std::string& event, size_t 
   return n;
 }
 
+std::string CleanCloseProblems(const std::vector<LogEntry>& log) {
+  const size_t none = static_cast<size_t>(-1);
+  std::string problems;
+  const size_t close = Find(log, "close");
+  if (close == none) {
+    problems += "no close in the log\n";
+  } else {
+    if (Count(log, "refresh-begin", close) != 0) problems += "a refresh began after the close\n";
+    if (Find(log, "timer-stopped", close) == none) problems += "the timer was not stopped after the close\n";
+  }
+  if (log.empty() || log.back().event != "exit" || log.back().detail != "0")
+    problems += "the last entry is not \"exit 0\"\n";
+  return problems.empty() ? problems : problems + Dump(log);
+}
+
 std::string Dump(const std::vector<LogEntry>& log) {
   std::string text;
   for (const LogEntry& e : log) {

@@ -75,6 +75,10 @@ size_t Count(const std::vector<LogEntry>& log, const std::string& event, size_t 
              size_t to = static_cast<size_t>(-1));
 // The log as text, for failure messages.
 std::string Dump(const std::vector<LogEntry>& log);
+// What a normal close must leave in the log: the close, no refresh begun
+// after it, the timer stopped after it, and "exit 0" as the last entry.
+// Empty when all of it is there; otherwise what is wrong, and the log.
+std::string CleanCloseProblems(const std::vector<LogEntry>& log);
 
 // A text in code page 936 bytes, as the program's ANSI texts are.
 std::string Gbk(const std::wstring& text);

@@ -446,14 +446,7 @@ TEST_P(Shutdown, EndsWithExitCode0AndNoRefreshAfterTheCloseBegins) {
   ASSERT_TRUE(program.child().WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "the window did not close";
   EXPECT_EQ(0u, exit_code);
 
-  log = program.log().Read();
-  const size_t close = Find(log, "close");
-  ASSERT_NE(kNone, close) << Dump(log);
-  EXPECT_EQ(0u, Count(log, "refresh-begin", close)) << Dump(log);
-  EXPECT_NE(kNone, Find(log, "timer-stopped", close)) << Dump(log);
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ("exit", log.back().event);
-  EXPECT_EQ("0", log.back().detail);
+  EXPECT_EQ("", systest::CleanCloseProblems(program.log().Read()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Shutdown, ::testing::Values(CloseBy::Esc, CloseBy::AltF4, CloseBy::CloseButton),

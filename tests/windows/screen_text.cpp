@@ -6,13 +6,7 @@ CellInk RenderCell(const std::string& gbk, COLORREF text, COLORREF background) {
   CellInk cell;
   // Room on the left and right for glyphs that reach outside their cell.
   constexpr int kMargin = 16, kWidth = 400, kHeight = 48;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = kWidth;
-  bi.bmiHeader.biHeight = -kHeight;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = systest::TopDown32(kWidth, kHeight);
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = dc ? CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;

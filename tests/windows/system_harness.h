@@ -180,6 +180,10 @@ struct Screenshot {
   bool SaveBmp(const std::wstring& path) const;
 };
 
+// The header of a 32-bit DIB section whose first row in memory is the top
+// one: pixels 0x00RRGGBB, row by row from the top left.
+BITMAPINFO TopDown32(int width, int height);
+
 Screenshot CaptureScreen();
 Screenshot CaptureRect(const RECT& screen_rect);
 Screenshot CaptureWindow(HWND hwnd);  // its window rectangle

@@ -95,14 +95,7 @@ TEST(SystemMenu, OffersMoveAndCloseNotSizeMinimizeMaximizeAndCloseEndsWith0) {
   ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "Close did not end the program";
   EXPECT_EQ(0u, exit_code);
 
-  log = log_file.Read();
-  const size_t close_at = Find(log, "close");
-  ASSERT_NE(kNone, close_at) << Dump(log);
-  EXPECT_EQ(0u, Count(log, "refresh-begin", close_at)) << Dump(log);
-  EXPECT_NE(kNone, Find(log, "timer-stopped", close_at)) << Dump(log);
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ("exit", log.back().event);
-  EXPECT_EQ("0", log.back().detail);
+  EXPECT_EQ("", systest::CleanCloseProblems(log_file.Read()));
 }
 
 }  // namespace

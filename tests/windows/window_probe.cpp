@@ -181,13 +181,7 @@ bool FindCloseButton(HWND window, POINT* point) {
 TextImage RenderCaption(const std::string& gbk) {
   TextImage image;
   const int kWidth = 400, kHeight = 48;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = kWidth;
-  bi.bmiHeader.biHeight = -kHeight;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = systest::TopDown32(kWidth, kHeight);
   void* bits = nullptr;
   MemoryDc dc;
   GdiBitmap bitmap(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
