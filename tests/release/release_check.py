@@ -5,9 +5,10 @@
                      [--second-release] [--junit out.xml]
 
 DIR holds memstatus-<version>-win32.zip and SHA256SUMS; memstatus.exe is the
-build the zip must hold. With --second-release it also makes the release a
-second time from a copy of the tree in a temporary folder (its own build
-folder too) and wants the very same zip bytes. Prints one line per check and
+build the zip must hold. It packs that exe again with the clock a year ahead
+and wants the same bytes; with --second-release it also makes the whole
+release a second time from a copy of the tree in a temporary folder (its own
+build folder too) and wants the very same zip bytes. Prints one line per check and
 exits 1 when any check fails.
 """
 import argparse
@@ -110,6 +111,33 @@ def second_release(checks, root, zip_path, epoch):
                             f"{hashlib.sha256(open(second, 'rb').read()).hexdigest()[:16]}… from {tree}")
 
 
+# Runs the packer with the clock a year and a month ahead: whatever it took
+# from the clock instead of the commit would show in the bytes.
+LATER = """
+import runpy, sys, time
+ahead = 400 * 86400
+now, local, utc = time.time, time.localtime, time.gmtime
+time.time = lambda: now() + ahead
+time.localtime = lambda t=None: local(time.time() if t is None else t)
+time.gmtime = lambda t=None: utc(time.time() if t is None else t)
+sys.argv = sys.argv[1:]
+runpy.run_path(sys.argv[0], run_name="__main__")
+"""
+
+
+def pack_another_day(checks, root, exe, zip_path):
+    """Packs the same exe again, on another day and in another time zone, and
+    compares the zip's bytes."""
+    with tempfile.TemporaryDirectory(prefix="memstatus-later-") as out:
+        script = os.path.join(HERE, "..", "..", "scripts", "package_release.py")
+        run = subprocess.run([sys.executable, "-c", LATER, script, "--root", root, "--exe", exe, "--out", out],
+                             env=dict(os.environ, TZ="America/Los_Angeles"), capture_output=True, text=True)
+        later = os.path.join(out, os.path.basename(zip_path))
+        same = run.returncode == 0 and open(later, "rb").read() == open(zip_path, "rb").read()
+        checks.check("packing again 400 days later in another time zone gives the same zip", same,
+                     (run.stdout + run.stderr).strip()[-500:] if run.returncode else "")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True, help="the source tree the release was made from")
@@ -161,6 +189,7 @@ def main():
                  run.returncode == 0 and re.fullmatch(rf"[0-9a-f]{{64}}  {re.escape(name)}\n", listed),
                  (run.stdout + run.stderr).strip())
 
+    pack_another_day(checks, args.root, args.exe, zip_path)
     if args.second_release:
         second_release(checks, args.root, zip_path, epoch)
     return finish(checks, args)
