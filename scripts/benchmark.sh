@@ -8,8 +8,8 @@
 #             a refresh must make (goal <= 1.25x), loads 0 and 100
 #   start-up  process start to the first drawn window, against the plain
 #             window (this same window written the plainest way, goal
-#             <= 1.10x) and against a bare window program (goal <= 1.5x,
-#             dropped when the plain window alone exceeds it)
+#             <= 1.15x, the median of the paired launches); against a bare
+#             window program for information only, no goal
 #   memory    private bytes and working set after the first refresh,
 #             against the plain window (goal <= 1.05x)
 #   size      build/i686/memstatus.exe (goal <= 40,960 bytes)

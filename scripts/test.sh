@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds all three trees and runs every test:
 # native unit tests, static checks of the shipped exe, the reproducible-build
-# check, and the Windows tests of the x86-64 twin under Wine. Ends with one
-# line "N passed, M failed" summing everything; exits non-zero when M > 0.
+# check, the checks of the release zip, and the Windows tests of the x86-64
+# twin under Wine. Ends with one line "N passed, M failed" summing
+# everything; exits non-zero when M > 0.
 #
 # Environment (all optional): MEMSTATUS_SKIP_REPRO=1 leaves out the
-# reproducible-build check; GTEST_FILTER and the suite time limits are
-# described in scripts/suites.sh.
+# reproducible-build check, MEMSTATUS_SKIP_RELEASE=1 the release checks;
+# GTEST_FILTER and the suite time limits are described in scripts/suites.sh.
 set -uo pipefail
 LOG_TAG=test
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -67,6 +68,27 @@ if [ "${MEMSTATUS_SKIP_REPRO:-0}" != 1 ]; then
   log "reproducible build check (second clean i686 build)"
   run_child bash "$ROOT/tests/static/repro_check.sh" "$BUILD/i686/memstatus.exe" >&2
   record_check "reproducible i686 build" $?
+fi
+
+# --- the release ----------------------------------------------------------------
+# The zip of this tree packed from the exe just built, then checked; the
+# second release (a copy of the tree in a temporary folder, built there
+# from scratch) must give the same bytes.
+if [ "${MEMSTATUS_SKIP_RELEASE:-0}" != 1 ]; then
+  log "release checks (zip, checksums, a second release in another folder)"
+  release_dir=$RESULTS/release
+  if run_child /usr/bin/python3 "$ROOT/scripts/package_release.py" --root "$ROOT" \
+      --exe "$BUILD/i686/memstatus.exe" --out "$release_dir" >"$RESULTS/release_check.log" 2>&1; then
+    run_child /usr/bin/python3 "$ROOT/tests/release/release_check.py" --root "$ROOT" --dist "$release_dir" \
+      --exe "$BUILD/i686/memstatus.exe" --second-release --junit "$RESULTS/release_check.xml" \
+      >>"$RESULTS/release_check.log" 2>&1
+    rc=$?
+  else
+    rc=$?
+  fi
+  [ $rc -ne 0 ] && cat "$RESULTS/release_check.log" >&2
+  grep -E '^release_check: [0-9]+ passed' "$RESULTS/release_check.log" >&2
+  record_suite "release checks (zip of the i686 exe)" "$RESULTS/release_check.xml" $rc
 fi
 
 # --- Windows tests under Wine --------------------------------------------------

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""Static checks of the shipped exe (the i686 build): size, PE header flags,
-resources (version, manifest, icon group, language) and imports. Run with Debian's /usr/bin/python3, which has python3-pefile.
+"""Static checks of the shipped exe (the i686 build): size, PE header flags and
+versions, resources (version, manifest, icon group, language) and imports,
+each import held to the Windows version that introduced it. Run with
+Debian's /usr/bin/python3, which has python3-pefile.
 
     /usr/bin/python3 tests/static/pe_check.py build/i686/memstatus.exe [--junit out.xml]
 
@@ -9,6 +11,7 @@ also writes the results as a JUnit-style XML file (one testcase per check).
 """
 import argparse
 import os
+import re
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -32,6 +35,71 @@ RT_MANIFEST = 24
 LANG_ZH_CN = 0x0804
 # The shipped exe stays within 40 KiB (10 x 4 KiB pages).
 SIZE_LIMIT = 40960
+
+# The oldest Windows the exe runs on: Windows XP, NT 5.1. The header says so
+# (OS and subsystem version), and no import may be newer.
+MINIMUM_WINDOWS = (5, 1)
+MINIMUM_WINDOWS_NAME = "Windows XP"
+
+# Manifest namespaces and what the manifest holds, no more and no less.
+ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
+ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
+COMPATIBILITY_V1 = "urn:schemas-microsoft-com:compatibility.v1"
+MANIFEST_ELEMENTS = {
+    (ASM_V1, "assembly"), (ASM_V1, "assemblyIdentity"), (ASM_V1, "description"),
+    (ASM_V1, "dependency"), (ASM_V1, "dependentAssembly"),
+    (ASM_V3, "trustInfo"), (ASM_V3, "security"), (ASM_V3, "requestedPrivileges"),
+    (ASM_V3, "requestedExecutionLevel"),
+    (COMPATIBILITY_V1, "compatibility"), (COMPATIBILITY_V1, "application"), (COMPATIBILITY_V1, "supportedOS"),
+}
+# The supportedOS ids, from Microsoft's "Targeting your application for
+# Windows" (the compatibility section of an application manifest).
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}": "Windows Vista",
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
+
+# Every function the exe may import, with the Windows version that introduced
+# it: the "Minimum supported client" of its page in Microsoft's Win32 API
+# reference (that reference starts at Windows 2000, NT 5.0, and for most of
+# KERNEL32 at Windows XP, NT 5.1). msvcrt.dll is the C runtime that Windows XP
+# ships in its system folder, which has every name listed here. A new import
+# fails the check until someone looks it up and adds it.
+W2000, XP, VISTA = (5, 0), (5, 1), (6, 0)
+KNOWN_IMPORTS = {
+    "kernel32.dll": {
+        "DeleteCriticalSection": XP, "EnterCriticalSection": XP, "ExitProcess": XP, "FreeLibrary": XP,
+        "GetLastError": XP, "GetModuleHandleA": XP, "GetProcAddress": XP, "GetProcessHeap": XP,
+        "GetStartupInfoA": XP, "GlobalMemoryStatus": XP, "HeapAlloc": XP, "HeapFree": XP,
+        "InitializeCriticalSection": XP, "LeaveCriticalSection": XP, "LoadLibraryA": XP,
+        "SetUnhandledExceptionFilter": XP, "Sleep": XP, "TlsGetValue": XP, "VirtualProtect": XP,
+        "VirtualQuery": XP,
+    },
+    "user32.dll": dict.fromkeys([
+        "BeginPaint", "CallWindowProcA", "CreateWindowExA", "DefWindowProcA", "DestroyWindow",
+        "DispatchMessageA", "DrawTextA", "EndPaint", "FillRect", "GetClientRect", "GetDC", "GetKeyState",
+        "GetMessageA", "GetParent", "GetSysColor", "GetSysColorBrush", "GetSystemMetrics", "GetWindowLongA",
+        "GetWindowRect", "IntersectRect", "InvalidateRect", "IsChild", "IsWindow", "KillTimer", "LoadCursorA",
+        "LoadImageA", "MapWindowPoints", "MessageBoxA", "PeekMessageA", "PostQuitMessage", "RegisterClassA",
+        "ReleaseDC", "SendMessageA", "SetParent", "SetTimer", "SetWindowLongA", "SetWindowPos",
+        "SetWindowTextA", "ShowWindow", "TranslateMessage",
+    ], W2000),
+    "gdi32.dll": dict.fromkeys([
+        "BitBlt", "CreateCompatibleBitmap", "CreateCompatibleDC", "CreatePen", "CreateSolidBrush", "DeleteDC",
+        "DeleteObject", "GetStockObject", "PatBlt", "Rectangle", "SelectObject", "SetBkColor", "SetBkMode",
+        "SetMapMode", "SetROP2", "SetTextColor",
+    ], W2000),
+    "msvcrt.dll": dict.fromkeys([
+        "__getmainargs", "__initenv", "__p__acmdln", "__p__commode", "__p__fmode", "__set_app_type",
+        "__setusermatherr", "_amsg_exit", "_cexit", "_initterm", "_iob", "_onexit", "abort", "calloc", "exit",
+        "fprintf", "free", "fwrite", "malloc", "memcpy", "signal", "strlen", "strncmp", "vfprintf",
+    ], XP),
+}
+# Bound at run time by name (GetProcAddress), so held to the same table.
+BOUND_BY_NAME = [("kernel32.dll", "GlobalMemoryStatus")]
 
 # Header flags: (flag, whether the exe must carry it, why).
 FILE_FLAGS = [
@@ -191,27 +259,89 @@ def check_icon_group(checks, pe):
                  entries and not problems, "; ".join(problems) or sizes)
 
 
+def declares_a_namespace_twice(text):
+    """A start tag that declares the same namespace twice (as a prefix and as
+    the default): Windows XP SP2's manifest parser corrupts memory on it."""
+    for tag in re.findall(r"<[A-Za-z][^<>]*>", text):
+        uris = re.findall(r'xmlns(?::[\w.-]+)?\s*=\s*"([^"]*)"', tag)
+        if len(uris) != len(set(uris)):
+            return tag
+    return None
+
+
 def check_manifest(checks, pe):
     data = resource_data(pe, RT_MANIFEST, 1)
     checks.check("manifest: RT_MANIFEST resource 1 present", data is not None)
-    if data is None:
-        checks.check("manifest: Common-Controls 6.0.0.0 dependency", False, "no manifest")
-        return
-    ok, message = False, ""
     try:
+        text = data.decode("utf-8")
         root = ET.fromstring(data)
-        for el in root.iter():
-            if el.tag.split("}")[-1] != "assemblyIdentity":
-                continue
-            if el.get("name") == "Microsoft.Windows.Common-Controls":
-                ok = el.get("version") == "6.0.0.0"
-                message = f"version {el.get('version')}"
-                break
-        else:
-            message = "no Microsoft.Windows.Common-Controls assemblyIdentity"
-    except ET.ParseError as e:
-        message = f"manifest is not XML: {e}"
-    checks.check("manifest: Common-Controls 6.0.0.0 dependency", ok, message)
+    except (AttributeError, UnicodeDecodeError, ET.ParseError) as e:
+        for name in ("Common-Controls 6.0.0.0 dependency", "execution level asInvoker, no UI access",
+                     "supported OS ids Vista to Windows 10/11", "no element beyond the expected ones"):
+            checks.check(f"manifest: {name}", False, "no manifest" if data is None else f"not UTF-8 XML: {e}")
+        return
+
+    def q(ns, tag):
+        return f"{{{ns}}}{tag}"
+
+    controls = [el for el in root.findall(f"{q(ASM_V1, 'dependency')}/{q(ASM_V1, 'dependentAssembly')}/"
+                                          f"{q(ASM_V1, 'assemblyIdentity')}")
+                if el.get("name") == "Microsoft.Windows.Common-Controls"]
+    checks.check("manifest: Common-Controls 6.0.0.0 dependency",
+                 len(controls) == 1 and controls[0].get("version") == "6.0.0.0"
+                 and controls[0].get("publicKeyToken") == "6595b64144ccf1df",
+                 "; ".join(f"version {el.get('version')}, key {el.get('publicKeyToken')}" for el in controls)
+                 or "no Microsoft.Windows.Common-Controls dependency")
+
+    levels = root.findall(f"{q(ASM_V3, 'trustInfo')}/{q(ASM_V3, 'security')}/{q(ASM_V3, 'requestedPrivileges')}/"
+                          f"{q(ASM_V3, 'requestedExecutionLevel')}")
+    checks.check("manifest: execution level asInvoker, no UI access",
+                 len(levels) == 1 and levels[0].get("level") == "asInvoker" and levels[0].get("uiAccess") == "false",
+                 "; ".join(f"level {el.get('level')}, uiAccess {el.get('uiAccess')}" for el in levels)
+                 or "no asm.v3 trustInfo/security/requestedPrivileges/requestedExecutionLevel")
+
+    ids = [el.get("Id", "").lower() for el in
+           root.findall(f"{q(COMPATIBILITY_V1, 'compatibility')}/{q(COMPATIBILITY_V1, 'application')}/"
+                        f"{q(COMPATIBILITY_V1, 'supportedOS')}")]
+    missing = [name for guid, name in SUPPORTED_OS.items() if guid not in ids]
+    unknown = [guid for guid in ids if guid not in SUPPORTED_OS]
+    checks.check("manifest: supported OS ids Vista to Windows 10/11",
+                 not missing and not unknown and len(ids) == len(set(ids)),
+                 f"missing {missing}, unknown {unknown}" if missing or unknown else f"{len(ids)} ids")
+
+    extra = sorted({el.tag for el in root.iter()} - {q(ns, tag) for ns, tag in MANIFEST_ELEMENTS})
+    checks.check("manifest: no element beyond the expected ones (no DPI or other settings)",
+                 root.tag == q(ASM_V1, "assembly") and not extra, ", ".join(extra) or root.tag)
+    twice = declares_a_namespace_twice(text)
+    checks.check("manifest: no tag declares a namespace twice (Windows XP SP2)", twice is None, twice or "")
+
+
+def check_header_versions(checks, pe):
+    oh = pe.OPTIONAL_HEADER
+    for what, version in (("OS", (oh.MajorOperatingSystemVersion, oh.MinorOperatingSystemVersion)),
+                          ("subsystem", (oh.MajorSubsystemVersion, oh.MinorSubsystemVersion))):
+        checks.check(f"header: {what} version {MINIMUM_WINDOWS[0]}.{MINIMUM_WINDOWS[1]} ({MINIMUM_WINDOWS_NAME})",
+                     version == MINIMUM_WINDOWS, "%d.%d" % version)
+
+
+def check_import_versions(checks, imports):
+    """Every imported (or by-name bound) function must be in KNOWN_IMPORTS and
+    no newer than MINIMUM_WINDOWS. Returns the newest (version, dll!name)."""
+    unknown, newer, newest = [], [], ((0, 0), "")
+    named = [(dll, name) for dll, names in imports.items() for name in names] + BOUND_BY_NAME
+    for dll, name in sorted(set(named)):
+        version = KNOWN_IMPORTS.get(dll, {}).get(name)
+        if version is None:
+            unknown.append(f"{dll}!{name or '(by ordinal)'}")
+            continue
+        if version > MINIMUM_WINDOWS:
+            newer.append(f"{dll}!{name} ({version[0]}.{version[1]})")
+        newest = max(newest, (version, f"{dll}!{name}"))
+    checks.check("imports: every function is in the table of known versions", not unknown,
+                 "look these up and add them: " + ", ".join(unknown) if unknown else f"{len(named)} functions")
+    checks.check(f"imports: none newer than {MINIMUM_WINDOWS_NAME} "
+                 f"({MINIMUM_WINDOWS[0]}.{MINIMUM_WINDOWS[1]})", not newer, ", ".join(newer))
+    return newest
 
 
 def main():
@@ -240,6 +370,7 @@ def main():
     checks.check("subsystem is Windows GUI", oh.Subsystem == pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"],
                  str(oh.Subsystem))
     check_header_flags(checks, pe)
+    check_header_versions(checks, pe)
 
     fixed_file, fixed_product, strings = version_info(pe)
     checks.check("version: fixed FileVersion 1.0.0.0", fixed_file == VERSION, str(fixed_file))
@@ -270,6 +401,8 @@ def main():
     checks.check("GlobalMemoryStatus bound by name (name present in the exe)",
                  b"GlobalMemoryStatus\0" in raw)
 
+    (major, minor), newest_name = check_import_versions(checks, imports)
+    print(f"pe_check: the newest imports need Windows {major}.{minor} (e.g. {newest_name})")
     print(f"pe_check: size {len(raw)} bytes; imports: "
           + "; ".join(f"{d}({len(n)})" for d, n in sorted(imports.items())))
     if args.junit:
