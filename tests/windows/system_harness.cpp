@@ -333,9 +333,36 @@ RECT ClientRectOnScreen(HWND hwnd) {
   return r;
 }
 
-bool DesktopSizeIs(int width, int height) {
-  return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height;
+SIZE ScreenSize() { return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+std::string CodePageProblem() {
+  const UINT code_page = GetACP();
+  if (code_page == 936) return std::string();
+  return "the ANSI code page is " + std::to_string(code_page) +
+         ", not 936 (GBK): the program's texts are GBK, and these tests find, compare and render them only "
+         "under code page 936. Under Wine run with LC_ALL=zh_CN.UTF-8 (scripts/test.sh does). On Windows set "
+         "the system locale, \"Language for non-Unicode programs\" (Control Panel, Region, Administrative, "
+         "Change system locale), to Chinese (Simplified, PRC), with \"Use Unicode UTF-8 for worldwide language "
+         "support\" cleared, and restart.";
 }
+
+namespace {
+
+// Checked once, before any test runs: with another code page every system
+// test would fail on its own puzzling mismatch (no window with the caption,
+// texts that differ byte for byte), and none of them would say why.
+class GbkCodePage : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const std::string problem = CodePageProblem();
+    ASSERT_TRUE(problem.empty()) << problem;
+  }
+};
+
+// gtest owns and deletes the environment.
+::testing::Environment* const kGbkCodePage = ::testing::AddGlobalTestEnvironment(new GbkCodePage);
+
+}  // namespace
 
 // --- input -------------------------------------------------------------------
 
@@ -361,7 +388,9 @@ std::string Hex(HWND hwnd) {
 
 // A mouse event pinned to a screen point: normalised absolute coordinates
 // that map onto the pixel's centre. A button event that carries its own
-// point lands there even if something moved the pointer in between.
+// point lands there even if something moved the pointer in between. They
+// span the primary screen (on Windows with more than one monitor too), the
+// one the program's window is centred on.
 INPUT MouseAt(POINT p, DWORD button_flags) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   INPUT in = {};
@@ -380,10 +409,13 @@ bool CursorIsAt(POINT p) {
 }
 
 // Moves the pointer to p and waits until the window system reports it
-// there. Wine answers GetCursorPos from its own record for 100 ms after a
-// change and from the X server's pointer after that, so the position is
-// read again once that time has passed: only then do both agree that the
-// pointer is at p, and no late pointer event from X can move it away. A
+// there. Windows keeps one record of the pointer, and GetCursorPos reads it.
+// Wine keeps two: it answers GetCursorPos from its own record for 100 ms
+// after a change and from the X server's pointer after that. So the
+// position is read again once that time has passed: under Wine only then do
+// both records agree that the pointer is at p, and no late pointer event
+// from X can move it away; on Windows the second read finds what the first
+// did, at the cost of a pause per click. Nothing asks which system runs. A
 // move that is never seen did not arrive and is sent again.
 bool MovePointerTo(POINT p, std::string* why) {
   const DWORD start = GetTickCount();
