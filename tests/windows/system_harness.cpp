@@ -346,21 +346,46 @@ std::string CodePageProblem() {
          "support\" cleared, and restart.";
 }
 
+std::string DisplayScaleProblem() {
+  // The primary display's real mode. A process that has not declared itself
+  // aware of the display scale (this one, like the program) is told a screen
+  // size divided by the scale, while the mode stays in real pixels.
+  DISPLAY_DEVICEW device = {};
+  device.cb = sizeof device;
+  for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &device, 0); ++i, device.cb = sizeof device) {
+    if (!(device.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE)) continue;
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(device.DeviceName, ENUM_CURRENT_SETTINGS, &mode)) break;
+    const SIZE screen = ScreenSize();
+    if (static_cast<LONG>(mode.dmPelsWidth) == screen.cx && static_cast<LONG>(mode.dmPelsHeight) == screen.cy)
+      return std::string();
+    return "the primary display is " + std::to_string(mode.dmPelsWidth) + " x " + std::to_string(mode.dmPelsHeight) +
+           " pixels, but programs are told " + std::to_string(screen.cx) + " x " + std::to_string(screen.cy) +
+           ": it is scaled. The program draws in pixels and the tests compare the screen pixel for pixel, so "
+           "set the primary display's scale to 100% (Settings, System, Display, Scale) and sign in again.";
+  }
+  return std::string();  // no mode to compare with: nothing to say
+}
+
 namespace {
 
-// Checked once, before any test runs: with another code page every system
-// test would fail on its own puzzling mismatch (no window with the caption,
-// texts that differ byte for byte), and none of them would say why.
-class GbkCodePage : public ::testing::Environment {
+// Checked once, before any test runs: with another code page, or a scaled
+// display, every system test would fail on its own puzzling mismatch (no
+// window with the caption, texts that differ byte for byte, pixels off), and
+// none of them would say why.
+class DesktopFitForTests : public ::testing::Environment {
  public:
   void SetUp() override {
-    const std::string problem = CodePageProblem();
-    ASSERT_TRUE(problem.empty()) << problem;
+    const std::string code_page = CodePageProblem();
+    ASSERT_TRUE(code_page.empty()) << code_page;
+    const std::string scale = DisplayScaleProblem();
+    ASSERT_TRUE(scale.empty()) << scale;
   }
 };
 
 // gtest owns and deletes the environment.
-::testing::Environment* const kGbkCodePage = ::testing::AddGlobalTestEnvironment(new GbkCodePage);
+::testing::Environment* const kDesktopFitForTests = ::testing::AddGlobalTestEnvironment(new DesktopFitForTests);
 
 }  // namespace
 

@@ -19,7 +19,8 @@
 // The program's texts are GBK bytes, turned into characters through the
 // ANSI code page, and every system test finds the window by its caption: the
 // suite stops at once, with one message that names the setting, when the
-// code page is not 936.
+// code page is not 936. Likewise when the display is scaled: the program
+// draws in pixels, and the tests compare the screen pixel for pixel.
 #pragma once
 
 #include <windows.h>
@@ -142,6 +143,9 @@ SIZE ScreenSize();
 // Empty when the ANSI code page is 936 (GBK); otherwise what is wrong and
 // how to set it, under Wine and on Windows.
 std::string CodePageProblem();
+// Empty when programs see the primary display in its real pixels; otherwise
+// (a display scale above 100%) what is wrong and how to set it.
+std::string DisplayScaleProblem();
 
 // Input through SendInput, as a user's keys and clicks arrive. Each function
 // first waits (bounded) for the state the input needs and reports through a
