@@ -245,7 +245,7 @@ protected:
     // until it shows what the test expects, with messages processed between
     // the reads, on both systems alike.
     template <typename Done>
-    Image ScreenOnce(Done done)
+    Image ScreenWhen(Done done)
     {
         constexpr DWORD kTimeoutMs = 20000;
         const DWORD start = GetTickCount();
@@ -258,7 +258,7 @@ protected:
     }
     Image ScreenShowing(const Image& expected)
     {
-        return ScreenOnce([&](const Image& screen) { return bool(SamePicture(screen, expected)); });
+        return ScreenWhen([&](const Image& screen) { return bool(SamePicture(screen, expected)); });
     }
 
     // What the commands themselves put on the screen: with no part of the
@@ -454,7 +454,7 @@ TEST_F(DrawingSurfaceTest, UncoveringRestoresTheLastPicture)
         ASSERT_TRUE(cover.Create(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, outer.left - 5,
                                  outer.top - 5, 60, 200, nullptr));
         ShowWindow(cover.Handle(), SW_SHOWNA);
-        EXPECT_EQ(ScreenOnce([](const Image& screen) { return screen.at(20, 5) == kRed; }).at(20, 5), kRed)
+        EXPECT_EQ(ScreenWhen([](const Image& screen) { return screen.at(20, 5) == kRed; }).at(20, 5), kRed)
             << "the cover must hide the canvas for this test to mean anything";
     }
     EXPECT_TRUE(SamePicture(ScreenShowing(expected), expected));
