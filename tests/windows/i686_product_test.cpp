@@ -25,9 +25,9 @@ namespace {
 using probe::Place;
 using namespace controls;
 
-// A 32-bit start under emulation takes about a minute, and over two on a
-// busy machine: wait long, but never without bound.
-constexpr DWORD kEmulatedWindowTimeoutMs = 300000;
+// A 32-bit start under emulation takes about a minute on a quiet machine
+// and up to five on a busy one: wait long, but never without bound.
+constexpr DWORD kEmulatedWindowTimeoutMs = 600000;
 constexpr DWORD kEmulatedExitTimeoutMs = 60000;
 
 // The path in the environment variable, or empty with a message that says
