@@ -7,7 +7,9 @@
 # Environment (all optional):
 #   MEMSTATUS_SUITE_TIMEOUT       seconds one Wine test exe may run (default 600)
 #   MEMSTATUS_I686_SUITE_TIMEOUT  the same for the pass that runs the 32-bit
-#                                 exe under emulation (default 420)
+#                                 exe under emulation (default 1500: each of
+#                                 its tests starts its own program, one after
+#                                 the other, one to five minutes each)
 #   GTEST_FILTER                  passed on to every gtest exe, as gtest reads it
 
 record_check() { printf 'check\t%s\t-\t%s\n' "$1" "$2" >>"$MANIFEST"; }
@@ -36,7 +38,7 @@ SUITE_TIMEOUT=${MEMSTATUS_SUITE_TIMEOUT:-600}
 SECOND_DESKTOP_PATTERN='*Desktop1023x768*'
 # Tests of the shipped 32-bit exe: slow under emulation, so a pass of their own.
 I686_PATTERN='*I686*'
-I686_SUITE_TIMEOUT=${MEMSTATUS_I686_SUITE_TIMEOUT:-420}
+I686_SUITE_TIMEOUT=${MEMSTATUS_I686_SUITE_TIMEOUT:-1500}
 
 # run_wine_suite NAME EXE FILTER XML DESKTOP [TIMEOUT]
 run_wine_suite() {

@@ -236,17 +236,37 @@ protected:
     }
 
     Image Buffer() const { return ReadBitmap(m_canvas->BackBufferBitmap()); }
-    Image Screen() const { return ReadScreen(m_canvas->Handle()); }
 
-    // What the commands themselves put on the screen. Wine hands a window's
-    // drawing to the display only while messages are processed, so the read
-    // waits for that; with no part of the canvas awaiting a repaint, nothing
-    // but the commands can have drawn it.
-    Image ScreenAfterCommands()
+    // What the screen shows of the canvas once done(picture) holds, or the
+    // last reading if it never does within a generous bound. A window's
+    // drawing reaches the screen a moment after it is done: under Wine once
+    // messages are processed, on Windows once the desktop window manager has
+    // composed the screen from the windows' pictures. So the screen is read
+    // until it shows what the test expects, with messages processed between
+    // the reads, on both systems alike.
+    template <typename Done>
+    Image ScreenWhen(Done done)
+    {
+        constexpr DWORD kTimeoutMs = 20000;
+        const DWORD start = GetTickCount();
+        for (;;) {
+            Settle(m_parent.Handle());
+            Image screen = ReadScreen(m_canvas->Handle());
+            if (done(screen) || GetTickCount() - start >= kTimeoutMs)
+                return screen;
+        }
+    }
+    Image ScreenShowing(const Image& expected)
+    {
+        return ScreenWhen([&](const Image& screen) { return bool(SamePicture(screen, expected)); });
+    }
+
+    // What the commands themselves put on the screen: with no part of the
+    // canvas awaiting a repaint, nothing but the commands can draw it.
+    Image ScreenAfterCommands(const Image& expected)
     {
         EXPECT_FALSE(GetUpdateRect(m_canvas->Handle(), nullptr, FALSE)) << "a repaint was due";
-        Settle(m_parent.Handle());
-        return Screen();
+        return ScreenShowing(expected);
     }
 
     ColourWindow m_parent{kMagenta};
@@ -405,7 +425,7 @@ TEST_F(DrawingSurfaceTest, GaugePicturesArePixelExactInBufferAndOnScreen)
         RunGauge(*m_canvas, c.load);
         const Image expected = GaugePicture(c.litRows);
         EXPECT_TRUE(SamePicture(Buffer(), expected)) << "back buffer";
-        EXPECT_TRUE(SamePicture(ScreenAfterCommands(), expected)) << "screen";
+        EXPECT_TRUE(SamePicture(ScreenAfterCommands(expected), expected)) << "screen";
     }
 }
 
@@ -414,10 +434,11 @@ TEST_F(DrawingSurfaceTest, DrawingBeforeTheCanvasIsShownAppearsAtTheFirstPaint)
     RunGauge(*m_canvas, 45);
     const Image expected = GaugePicture({41, 47, 53, 59});
     EXPECT_TRUE(SamePicture(Buffer(), expected));
-    EXPECT_TRUE(SamePicture(Screen(), Image(kClientWidth, kClientHeight, kMagenta))) << "hidden: the parent shows";
+    const Image parent(kClientWidth, kClientHeight, kMagenta);
+    EXPECT_TRUE(SamePicture(ScreenShowing(parent), parent)) << "hidden: the parent shows";
 
     Show();
-    EXPECT_TRUE(SamePicture(Screen(), expected));
+    EXPECT_TRUE(SamePicture(ScreenShowing(expected), expected));
 }
 
 TEST_F(DrawingSurfaceTest, UncoveringRestoresTheLastPicture)
@@ -433,11 +454,10 @@ TEST_F(DrawingSurfaceTest, UncoveringRestoresTheLastPicture)
         ASSERT_TRUE(cover.Create(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, outer.left - 5,
                                  outer.top - 5, 60, 200, nullptr));
         ShowWindow(cover.Handle(), SW_SHOWNA);
-        Settle(cover.Handle());
-        EXPECT_EQ(Screen().at(20, 5), kRed) << "the cover must hide the canvas for this test to mean anything";
+        EXPECT_EQ(ScreenWhen([](const Image& screen) { return screen.at(20, 5) == kRed; }).at(20, 5), kRed)
+            << "the cover must hide the canvas for this test to mean anything";
     }
-    Settle(m_parent.Handle());
-    EXPECT_TRUE(SamePicture(Screen(), expected));
+    EXPECT_TRUE(SamePicture(ScreenShowing(expected), expected));
     EXPECT_TRUE(SamePicture(Buffer(), expected));
 }
 
@@ -458,18 +478,16 @@ TEST_F(DrawingSurfaceTest, SiblingAboveStaysVisibleWhileTheBufferHoldsEverything
     m_canvas->SetBrushColour(kLit);
     m_canvas->Clear();
     m_canvas->DrawRectangle(0, 0, kClientWidth, kClientHeight);
-    const Image screen = ScreenAfterCommands();
 
     Image withBand(kClientWidth, kClientHeight, kLit);
     for (int y = 64; y <= 76; ++y)
         for (int x = 3; x <= 91; ++x)
             withBand.at(x, y) = kRed;
-    EXPECT_TRUE(SamePicture(screen, withBand));
+    EXPECT_TRUE(SamePicture(ScreenAfterCommands(withBand), withBand));
     EXPECT_TRUE(SamePicture(Buffer(), Image(kClientWidth, kClientHeight, kLit)));
 
     InvalidateRect(m_canvas->Handle(), nullptr, FALSE);
-    Settle(m_parent.Handle());
-    EXPECT_TRUE(SamePicture(Screen(), withBand)) << "after a repaint from the buffer";
+    EXPECT_TRUE(SamePicture(ScreenShowing(withBand), withBand)) << "after a repaint from the buffer";
 }
 
 // Each resize keeps the top-left part of the picture that fits, starts the
@@ -498,9 +516,12 @@ TEST_F(DrawingSurfaceTest, ResizingKeepsTheTopLeftOfThePicture)
     }
 }
 
-// Pens that fill the process's GDI handle table (65536 entries under Wine,
-// 10000 by default on Windows) until no object can be made; released, all
-// or some, on request and at the end of the scope.
+// Pens that fill the process's GDI handle table until no object can be
+// made; released, all or some, on request and at the end of the scope. The
+// table's size differs: 65536 entries under Wine, a quota of 10000 by
+// default on Windows (the GDIProcessHandleQuota setting can raise it to
+// 65536). Nothing here depends on the size: the hoard fills until creation
+// fails, and the tests count only in small rooms left free below it.
 class HandleHoard {
 public:
     HandleHoard() = default;
@@ -559,7 +580,9 @@ TEST_F(DrawingSurfaceTest, PenAndBrushThatCannotBeMadeLeaveTheStockOnesInUse)
 }
 
 // GetGuiResources counts GDI objects on Windows but always answers 0 under
-// Wine, so its check is taken only where it works. Beyond it: with only
+// Wine, so its check is taken only when the count is not 0 (on Windows a
+// process with windows never has none): the behaviour tells, nothing asks
+// which system runs. Beyond it: with only
 // kRoom free entries left in the handle table, more commands and colour
 // changes than could each leave one object behind must still end in a
 // drawing; and every object the canvas owned is gone with its window.

@@ -20,7 +20,8 @@ using systest::LogEntry;
 using systest::Positions;
 
 constexpr size_t kNone = static_cast<size_t>(-1);
-// The static control of a message box that holds its text.
+// The static control of a message box that holds its text: 0xFFFF on
+// Windows and under Wine alike.
 constexpr int kBoxTextId = 0xFFFF;
 
 enum class Dismiss { Enter, ClickOk };
@@ -58,7 +59,6 @@ class FatalError : public ::testing::TestWithParam<FatalCase> {};
 
 TEST_P(FatalError, BoxShowsTheMessageNoRefreshRunsAndDismissingEndsWithMinus1) {
   const FatalCase& fault = GetParam();
-  ASSERT_EQ(936u, GetACP()) << "the ANSI code page must be GBK (run with LC_ALL=zh_CN.UTF-8)";
   systest::ProgramLog log_file;
   systest::ChildProcess child;
   ASSERT_TRUE(child.Start(systest::TestBuildPath(),

@@ -53,7 +53,6 @@ class FatalWhileShown : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(FatalWhileShown, BoxReportsTheRequestNoRefreshRunsAndTheEndIsMinus1) {
   const CloseCase& c = GetParam();
-  ASSERT_EQ(936u, GetACP()) << "the ANSI code page must be GBK (run with LC_ALL=zh_CN.UTF-8)";
   systest::ScratchFile record("record");
   systest::ProgramLog log_file;
   systest::ChildProcess child;  // last: killed before the files go

@@ -14,8 +14,6 @@ class FirstWindowTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(FirstWindowTest, CaptionAppearsAndEscEndsWithExitCode0) {
-  ASSERT_EQ(936u, GetACP()) << "the ANSI code page must be GBK (run with LC_ALL=zh_CN.UTF-8)";
-
   systest::ChildProcess child;
   ASSERT_TRUE(child.Start(Exe())) << child.error();
   HWND window = child.WaitForMainWindow();

@@ -195,9 +195,12 @@ TEST_F(GaugeOnScreen, EveryCanvasPixelMatchesTheLoad) {
   }
 }
 
-// Under Wine a window keeps its pixels while another covers it, so the
-// window is also hidden and shown again: then its whole surface is new and
-// only the canvas's repaint from its back buffer can bring the picture back.
+// A covered window keeps its pixels both under Wine and on Windows (there
+// the desktop window manager holds every window's picture), so uncovering
+// need not repaint anything and proves little by itself. The window is also
+// hidden and shown again: on both systems showing makes its whole surface
+// new, and only the canvas's repaint from its back buffer can bring the
+// picture back.
 TEST_F(GaugeOnScreen, CoveredOrHiddenTheCanvasComesBackWhole) {
   systest::Screenshot before = ShowLoad(45);
   ASSERT_TRUE(PictureProblems(before, 45).empty()) << PictureProblems(before, 45);

@@ -43,6 +43,28 @@ bool FullyPainted(HWND window) {
   return !unpainted;
 }
 
+bool InAny(const std::vector<RECT>& rects, int x, int y) {
+  for (const RECT& r : rects)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  return false;
+}
+
+// The first pixel where the two screenshots differ outside the rectangles
+// skip, as "(x, y)"; empty when they agree (and cover the same place).
+std::string FirstDifference(const systest::Screenshot& a, const systest::Screenshot& b,
+                            const std::vector<RECT>& skip, int* count = nullptr) {
+  if (a.left != b.left || a.top != b.top || a.width != b.width || a.height != b.height) return "the place";
+  std::string first;
+  int differing = 0;
+  for (int y = a.top; y < a.top + a.height; ++y)
+    for (int x = a.left; x < a.left + a.width; ++x) {
+      if (InAny(skip, x, y) || a.At(x, y) == b.At(x, y)) continue;
+      if (differing++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  if (count) *count = differing;
+  return first;
+}
+
 // Starts the exe, waits until its window shows the first figures and has
 // nothing left to paint, reads it, and closes it with Esc (exit code 0).
 void Look(const std::wstring& exe, Seen* seen) {
@@ -53,18 +75,23 @@ void Look(const std::wstring& exe, Seen* seen) {
   ASSERT_TRUE(systest::WaitUntil([&] { return FullyPainted(window); })) << "the window never finished painting";
   seen->tree = window_description::DescribeTree(window);
   EnumChildWindows(window, CollectChanging, reinterpret_cast<LPARAM>(seen));
-  seen->picture = systest::CaptureWindow(window);
-  ASSERT_FALSE(seen->picture.empty());
+  // The paint reaches the screen a moment after it is done: under Wine once
+  // messages are processed, on Windows once the desktop window manager has
+  // composed the screen. Screenshots are taken until two in a row agree
+  // outside the parts that follow the memory: the picture has arrived.
+  systest::Screenshot last;
+  const bool still = systest::WaitUntil([&] {
+    systest::Screenshot shot = systest::CaptureWindow(window);
+    const bool same = !shot.empty() && FirstDifference(shot, last, seen->changing).empty();
+    last = std::move(shot);
+    return same;
+  });
+  ASSERT_TRUE(still) << "the window's picture never held still";
+  seen->picture = last;
   ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE));
   DWORD exit_code = 1;
   ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code));
   EXPECT_EQ(0u, exit_code);
-}
-
-bool InAny(const std::vector<RECT>& rects, int x, int y) {
-  for (const RECT& r : rects)
-    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
-  return false;
 }
 
 TEST(PlainWindowTest, ShowsTheProgramsOwnWindow) {
@@ -83,12 +110,7 @@ TEST(PlainWindowTest, ShowsTheProgramsOwnWindow) {
   ASSERT_EQ(std::make_pair(a.left, a.top), std::make_pair(b.left, b.top));
   ASSERT_EQ(std::make_pair(a.width, a.height), std::make_pair(b.width, b.height));
   int differing = 0;
-  std::string first;
-  for (int y = a.top; y < a.top + a.height; ++y)
-    for (int x = a.left; x < a.left + a.width; ++x) {
-      if (InAny(program.changing, x, y) || a.At(x, y) == b.At(x, y)) continue;
-      if (differing++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    }
+  const std::string first = FirstDifference(a, b, program.changing, &differing);
   EXPECT_EQ(0, differing) << "pixels differ outside the figures and the gauge, the first at " << first;
 }
 

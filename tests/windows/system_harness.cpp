@@ -333,9 +333,61 @@ RECT ClientRectOnScreen(HWND hwnd) {
   return r;
 }
 
-bool DesktopSizeIs(int width, int height) {
-  return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height;
+SIZE ScreenSize() { return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+std::string CodePageProblem() {
+  const UINT code_page = GetACP();
+  if (code_page == 936) return std::string();
+  return "the ANSI code page is " + std::to_string(code_page) +
+         ", not 936 (GBK): the program's texts are GBK, and these tests find, compare and render them only "
+         "under code page 936. Under Wine run with LC_ALL=zh_CN.UTF-8 (scripts/test.sh does). On Windows set "
+         "the system locale, \"Language for non-Unicode programs\" (Control Panel, Region, Administrative, "
+         "Change system locale), to Chinese (Simplified, PRC), with \"Use Unicode UTF-8 for worldwide language "
+         "support\" cleared, and restart.";
 }
+
+std::string DisplayScaleProblem() {
+  // The primary display's real mode. A process that has not declared itself
+  // aware of the display scale (this one, like the program) is told a screen
+  // size divided by the scale, while the mode stays in real pixels.
+  DISPLAY_DEVICEW device = {};
+  device.cb = sizeof device;
+  for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &device, 0); ++i, device.cb = sizeof device) {
+    if (!(device.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE)) continue;
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(device.DeviceName, ENUM_CURRENT_SETTINGS, &mode)) break;
+    const SIZE screen = ScreenSize();
+    if (static_cast<LONG>(mode.dmPelsWidth) == screen.cx && static_cast<LONG>(mode.dmPelsHeight) == screen.cy)
+      return std::string();
+    return "the primary display is " + std::to_string(mode.dmPelsWidth) + " x " + std::to_string(mode.dmPelsHeight) +
+           " pixels, but programs are told " + std::to_string(screen.cx) + " x " + std::to_string(screen.cy) +
+           ": it is scaled. The program draws in pixels and the tests compare the screen pixel for pixel, so "
+           "set the primary display's scale to 100% (Settings, System, Display, Scale) and sign in again.";
+  }
+  return std::string();  // no mode to compare with: nothing to say
+}
+
+namespace {
+
+// Checked once, before any test runs: with another code page, or a scaled
+// display, every system test would fail on its own puzzling mismatch (no
+// window with the caption, texts that differ byte for byte, pixels off), and
+// none of them would say why.
+class DesktopFitForTests : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const std::string code_page = CodePageProblem();
+    ASSERT_TRUE(code_page.empty()) << code_page;
+    const std::string scale = DisplayScaleProblem();
+    ASSERT_TRUE(scale.empty()) << scale;
+  }
+};
+
+// gtest owns and deletes the environment.
+::testing::Environment* const kDesktopFitForTests = ::testing::AddGlobalTestEnvironment(new DesktopFitForTests);
+
+}  // namespace
 
 // --- input -------------------------------------------------------------------
 
@@ -361,7 +413,9 @@ std::string Hex(HWND hwnd) {
 
 // A mouse event pinned to a screen point: normalised absolute coordinates
 // that map onto the pixel's centre. A button event that carries its own
-// point lands there even if something moved the pointer in between.
+// point lands there even if something moved the pointer in between. They
+// span the primary screen (on Windows with more than one monitor too), the
+// one the program's window is centred on.
 INPUT MouseAt(POINT p, DWORD button_flags) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   INPUT in = {};
@@ -380,10 +434,13 @@ bool CursorIsAt(POINT p) {
 }
 
 // Moves the pointer to p and waits until the window system reports it
-// there. Wine answers GetCursorPos from its own record for 100 ms after a
-// change and from the X server's pointer after that, so the position is
-// read again once that time has passed: only then do both agree that the
-// pointer is at p, and no late pointer event from X can move it away. A
+// there. Windows keeps one record of the pointer, and GetCursorPos reads it.
+// Wine keeps two: it answers GetCursorPos from its own record for 100 ms
+// after a change and from the X server's pointer after that. So the
+// position is read again once that time has passed: under Wine only then do
+// both records agree that the pointer is at p, and no late pointer event
+// from X can move it away; on Windows the second read finds what the first
+// did, at the cost of a pause per click. Nothing asks which system runs. A
 // move that is never seen did not arrive and is sent again.
 bool MovePointerTo(POINT p, std::string* why) {
   const DWORD start = GetTickCount();

@@ -3,18 +3,24 @@
 // real input path, reads the screen and the exit code. Every wait is bounded;
 // a child still running when its ChildProcess goes away is killed.
 //
-// Paths: the program under test is found next to the test exe
-// (memstatus.exe, memstatus_test.exe), or where the environment variables
-// MEMSTATUS_EXE and MEMSTATUS_TEST_EXE point. Screenshots and other debugging
-// output go to MEMSTATUS_ARTIFACTS_DIR, by default "artifacts" next to the
-// test exe.
+// The tests run alike on a Windows desktop and under Wine; nothing they read
+// from the environment lacks a default that works on Windows:
+//   MEMSTATUS_EXE, MEMSTATUS_TEST_EXE  the program under test; by default
+//       memstatus.exe and memstatus_test.exe beside the test exe.
+//   MEMSTATUS_ARTIFACTS_DIR  where screenshots and other debugging output
+//       go; by default "artifacts" beside the test exe.
+// The 32-bit pass reads two more, which the build passes to it (see
+// i686_product_test.cpp). The screen is whatever the desktop has: every
+// expectation that depends on its size computes from GetSystemMetrics.
+// Under Wine the tests whose name contains "Desktop1023x768" run on a
+// desktop of that size, the others on 1024x768; on Windows they run on the
+// real screen and hold there too.
 //
-// Desktop size: scripts/test.sh runs the system tests under a 1024x768 Wine
-// virtual desktop. Tests whose name contains "Desktop1023x768" (suite or
-// test name) are left out of that pass and run in a second pass under a
-// 1023x768 desktop. Such a test should begin with
-//   ASSERT_TRUE(systest::DesktopSizeIs(1023, 768));
-// The script exports MEMSTATUS_DESKTOP_SIZE ("1024x768" / "1023x768").
+// The program's texts are GBK bytes, turned into characters through the
+// ANSI code page, and every system test finds the window by its caption: the
+// suite stops at once, with one message that names the setting, when the
+// code page is not 936. Likewise when the display is scaled: the program
+// draws in pixels, and the tests compare the screen pixel for pixel.
 #pragma once
 
 #include <windows.h>
@@ -131,8 +137,15 @@ std::wstring ClassName(HWND hwnd);
 RECT WindowRectOnScreen(HWND hwnd);
 RECT ClientRectOnScreen(HWND hwnd);
 
-// The virtual desktop has this size (GetSystemMetrics(SM_CX/CYSCREEN)).
-bool DesktopSizeIs(int width, int height);
+// The primary screen's full size (GetSystemMetrics(SM_CX/CYSCREEN)), the
+// one the program centres its window on.
+SIZE ScreenSize();
+// Empty when the ANSI code page is 936 (GBK); otherwise what is wrong and
+// how to set it, under Wine and on Windows.
+std::string CodePageProblem();
+// Empty when programs see the primary display in its real pixels; otherwise
+// (a display scale above 100%) what is wrong and how to set it.
+std::string DisplayScaleProblem();
 
 // Input through SendInput, as a user's keys and clicks arrive. Each function
 // first waits (bounded) for the state the input needs and reports through a

@@ -2,8 +2,10 @@
 // offered, Size, Minimize and Maximize are not (absent or greyed), and its
 // Close command ends the program like every other way of closing: exit code
 // 0, and no refresh once the close has begun. The menu window is found from
-// outside; its items come from the test build's log, because under Wine a
-// menu of another process cannot be read (GetMenuItemCount gives -1).
+// outside; its items come from the test build's log. On Windows a menu
+// handle is a USER object that GetMenuItemCount could read from here, but
+// under Wine a menu of another process cannot be read (it gives -1): the
+// log holds on both.
 #include <gtest/gtest.h>
 
 #include <sstream>

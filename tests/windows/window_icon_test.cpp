@@ -1,8 +1,13 @@
 // The window carries icon 1 of its exe, small and large. The test build
-// draws the icons its window hands out (WM_GETICON: an icon handle cannot be
-// drawn from another process under Wine) and writes their pixels to a file;
-// here they are compared with icon 1 loaded from the exe file and drawn the
-// same way. The small one must also be the one in the caption bar on screen.
+// draws the icons its window hands out (WM_GETICON) and writes their pixels
+// to a file; here they are compared with icon 1 loaded from the exe file and
+// drawn the same way. The small one must also be the one in the caption bar
+// on screen.
+//
+// Why the test build draws them: on Windows an icon handle is a USER object
+// that any process on the desktop can draw, but under Wine it can be drawn
+// only by the process that made it. Drawn where it lives, the icon gives the
+// same pixels on both systems, and nothing asks which one runs.
 #include <gtest/gtest.h>
 
 #include <sstream>

@@ -101,6 +101,11 @@ Place PlaceInParent(HWND hwnd) {
   return Place{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+Place CentredOnScreen() {
+  const SIZE screen = systest::ScreenSize();
+  return CentredWindowPlace(screen.cx, screen.cy);
+}
+
 std::string ToString(const Place& p) {
   return "(" + std::to_string(p.left) + ", " + std::to_string(p.top) + ") " + std::to_string(p.width) + "x" +
          std::to_string(p.height);

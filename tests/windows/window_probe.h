@@ -25,6 +25,19 @@ struct Place {
 Place PlaceInParent(HWND hwnd);
 std::string ToString(const Place& place);
 
+// The program's window, 318 x 154 outside, stands in the middle of the full
+// primary screen (not the work area), each division truncated toward zero.
+constexpr int kWindowWidth = 318;
+constexpr int kWindowHeight = 154;
+constexpr Place CentredWindowPlace(int screen_width, int screen_height) {
+  return Place{(screen_width - kWindowWidth) / 2, (screen_height - kWindowHeight) / 2, kWindowWidth, kWindowHeight};
+}
+static_assert(CentredWindowPlace(1920, 1080).left == 801 && CentredWindowPlace(1920, 1080).top == 463, "1920 x 1080");
+static_assert(CentredWindowPlace(1024, 768).left == 353 && CentredWindowPlace(1024, 768).top == 307, "1024 x 768");
+static_assert(CentredWindowPlace(1023, 768).left == 352, "an odd width: (1023 - 318) / 2 truncates");
+// Where the program's window must stand on this machine's screen.
+Place CentredOnScreen();
+
 // Direct children of a window in stacking order, the topmost first.
 std::vector<HWND> ChildrenTopFirst(HWND parent);
 

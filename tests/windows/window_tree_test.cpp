@@ -31,8 +31,6 @@ DWORD ExStyleOf(const ControlRow& row) { return row.kind == Kind::Canvas ? WS_EX
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(936u, GetACP()) << "the ANSI code page must be GBK (run with LC_ALL=zh_CN.UTF-8)";
-    ASSERT_TRUE(systest::DesktopSizeIs(1024, 768)) << "these tests expect a 1024x768 desktop";
     ASSERT_TRUE(child_.Start(systest::ProductPath())) << child_.error();
     window_ = child_.WaitForMainWindow();
     ASSERT_NE(nullptr, window_) << "no main window";
@@ -94,9 +92,10 @@ TEST_F(MainWindowTest, WindowIsCentredFixedSizeAndHasOnlyACloseButton) {
   EXPECT_TRUE(probe::SameClass(window_, L"MemStatusWindow")) << systest::Narrow(systest::ClassName(window_));
   EXPECT_EQ(std::string(systest::kCaptionGbk), systest::WindowTextA(window_))
       << probe::Escaped(systest::WindowTextA(window_));
-  // (1024 - 318) / 2 and (768 - 154) / 2: the full screen, not the work area.
-  EXPECT_EQ((Place{353, 307, 318, 154}), probe::PlaceInParent(window_))
-      << probe::ToString(probe::PlaceInParent(window_));
+  // In the middle of the full screen, not the work area: at (353, 307) on
+  // the 1024 x 768 Wine desktop.
+  EXPECT_EQ(probe::CentredOnScreen(), probe::PlaceInParent(window_))
+      << probe::ToString(probe::PlaceInParent(window_)) << ", expected " << probe::ToString(probe::CentredOnScreen());
 
   // The system adds WS_CLIPSIBLINGS to every top-level window and
   // WS_EX_WINDOWEDGE to every captioned one; nothing else may be there.
@@ -229,7 +228,6 @@ TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour) {
 // figure before the window is ever visible. A slow first refresh (1.5 s)
 // leaves plenty of time to catch a window that shows too early.
 TEST(MainWindowBuild, FirstShownAfterTheFirstRefreshWithItsFigures) {
-  ASSERT_EQ(936u, GetACP());
   systest::ScratchFile record("record");
   systest::ProgramLog log;
   // dwLength, load 37 %, total/avail physical, total/avail paging file,
@@ -294,16 +292,35 @@ TEST(MainWindowBuild, FirstShownAfterTheFirstRefreshWithItsFigures) {
       << "visible at " << visible_tick << ", first refresh ended at " << entries[refresh_end].tick;
 }
 
-// Run by scripts/test.sh in its second pass, under a 1023 x 768 desktop:
-// (1023 - 318) / 2 truncates to 352.
+// Under Wine this runs on a 1023 x 768 desktop, where (1023 - 318) / 2
+// must truncate to 352: a division that rounds would give 353, one pixel
+// off. On Windows it runs on the real screen; the truncation is exercised
+// only where the screen's width (or height) leaves an odd remainder, and
+// the test says so when it is not.
 TEST(MainWindowPlace, CentredOnDesktop1023x768) {
-  ASSERT_TRUE(systest::DesktopSizeIs(1023, 768));
+  const SIZE screen = systest::ScreenSize();
   systest::ChildProcess child;
   ASSERT_TRUE(child.Start(systest::ProductPath())) << child.error();
   HWND window = child.WaitForMainWindow();
   ASSERT_NE(nullptr, window);
-  EXPECT_EQ((Place{352, 307, 318, 154}), probe::PlaceInParent(window))
-      << probe::ToString(probe::PlaceInParent(window));
+  const Place place = probe::PlaceInParent(window);
+  EXPECT_EQ(probe::CentredOnScreen(), place) << probe::ToString(place) << " on a " << screen.cx << " x " << screen.cy
+                                             << " screen, expected " << probe::ToString(probe::CentredOnScreen());
+
+  // An odd remainder leaves the window one pixel nearer the left (or top)
+  // edge than the right (or bottom) one, never the other way round.
+  const int spare_x = screen.cx - probe::kWindowWidth, spare_y = screen.cy - probe::kWindowHeight;
+  const bool odd_x = spare_x > 0 && spare_x % 2 == 1, odd_y = spare_y > 0 && spare_y % 2 == 1;
+  if (odd_x) {
+    EXPECT_EQ(spare_x - 1, 2 * place.left) << "the left edge must truncate, not round";
+  }
+  if (odd_y) {
+    EXPECT_EQ(spare_y - 1, 2 * place.top) << "the top edge must truncate, not round";
+  }
+  if (!odd_x && !odd_y) {
+    GTEST_SKIP() << "this " << screen.cx << " x " << screen.cy
+                 << " screen divides evenly, so the truncation was not exercised (it is under Wine, on 1023 x 768)";
+  }
 }
 
 }  // namespace
