@@ -3,6 +3,7 @@
 // event log, the tick timing, and the three ways of closing the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -302,20 +303,21 @@ TEST(RefreshCycle, ProductShowsWhatGlobalMemoryStatusReports) {
 }
 
 // ---------------------------------------------------------------------------
-// Tick timing, read from the program's own clock in the log. The bounds are
-// wide: they tell "counted from the timer's creation" from "counted from the
-// window's showing", and one tick a second from none or a burst.
+// Tick timing, read from the program's own clock in the log: the first tick
+// is counted from the timer's creation, not from the window's showing; one
+// tick a second follows, not none or a burst; and the interval is 1000 ms.
 TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
   TestBuild program(kDistinct);
   ASSERT_TRUE(program.Start()) << program.child().error();
   HWND window = program.child().WaitForMainWindow();
   ASSERT_NE(nullptr, window);
 
-  // The created event's refresh and five ticks.
-  std::vector<LogEntry> log = program.log().WaitForCount("refresh-begin", 6);
+  // The created event's refresh and eight ticks.
+  constexpr size_t kTicks = 8;
+  std::vector<LogEntry> log = program.log().WaitForCount("refresh-begin", kTicks + 1);
   std::vector<size_t> begins = Positions(log, "refresh-begin");
   const size_t timer = Find(log, "timer-started");
-  ASSERT_GE(begins.size(), 6u) << Dump(log);
+  ASSERT_GE(begins.size(), kTicks + 1) << Dump(log);
   ASSERT_NE(kNone, timer) << Dump(log);
 
   const DWORD started = log[timer].tick;
@@ -329,11 +331,34 @@ TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
     if (log[begins[k]].tick - started <= 5500) ++ticks;
   EXPECT_GE(ticks, 4u) << Dump(log);
   EXPECT_LE(ticks, 6u) << Dump(log);
-  const double mean_interval = (log[begins[5]].tick - log[begins[1]].tick) / 4.0;
-  EXPECT_GE(mean_interval, 900.0);
-  EXPECT_LE(mean_interval, 1300.0);
-  std::printf("[ timing   ] timer-started to window-shown %lu ms, to first tick %lu ms; mean tick interval %.0f ms\n",
-              static_cast<unsigned long>(shown_at), static_cast<unsigned long>(first_tick), mean_interval);
+
+  // The interval. Tick k falls due k intervals after the timer started and
+  // is handled then or later, never earlier: a busy machine only delays it,
+  // and a tick that falls due while the last one still waits is not queued,
+  // so the k-th tick handled is at least k intervals in. Each tick thus
+  // gives (time since the start) / k >= interval, and the smallest of these
+  // ratios is the interval plus the least delay per tick of any one tick.
+  // Delays only raise it, and one tick need only be on time within k x 100
+  // ms for it to stay below 1100 with a 1000 ms timer. It cannot fall below
+  // the interval, bar the moment between starting the timer and logging it
+  // and the clock's granularity (the 50 ms margin). A 1200 ms timer gives at
+  // least 1200 whatever the delays; a 900 ms timer gives at most 900 plus the
+  // smallest delay per tick, which stays under 950 unless every one of the
+  // eight ticks is late by 50 ms per interval. A mean or the spread of the
+  // gaps between ticks would not do: one late tick makes one gap long and the
+  // next one short.
+  double interval = 1e9;
+  std::string ratios;
+  for (size_t k = 1; k <= kTicks; ++k) {
+    const double ratio = static_cast<double>(log[begins[k]].tick - started) / k;
+    interval = std::min(interval, ratio);
+    ratios += std::to_string(static_cast<long>(ratio)) + " ";
+  }
+  EXPECT_GE(interval, 950.0) << "ticks came more often than every 1000 ms: " << ratios << "\n" << Dump(log);
+  EXPECT_LE(interval, 1100.0) << "ticks came less often than every 1000 ms: " << ratios << "\n" << Dump(log);
+  std::printf("[ timing   ] timer-started to window-shown %lu ms, to first tick %lu ms; interval %.0f ms (ratios %s)\n",
+              static_cast<unsigned long>(shown_at), static_cast<unsigned long>(first_tick), interval,
+              ratios.c_str());
 
   // Ticks that fall due while the program cannot handle messages do not pile
   // up: after a pause of several intervals one refresh follows at once, and
@@ -415,7 +440,9 @@ TEST(RefreshCycle, ARefreshLongerThanTheIntervalIsFollowedByOneMoreNotAQueue) {
 }
 
 // ---------------------------------------------------------------------------
-enum class CloseBy { Esc, AltF4, CloseButton };
+// PostedClose is how another program asks a window to close (as taskkill
+// without /F does): WM_CLOSE posted to it from outside, no input at all.
+enum class CloseBy { Esc, AltF4, CloseButton, PostedClose };
 
 class Shutdown : public ::testing::TestWithParam<CloseBy> {};
 
@@ -441,6 +468,9 @@ TEST_P(Shutdown, EndsWithExitCode0AndNoRefreshAfterTheCloseBegins) {
       ASSERT_TRUE(systest::ClickAt(button));
       break;
     }
+    case CloseBy::PostedClose:
+      ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+      break;
   }
   DWORD exit_code = 0;
   ASSERT_TRUE(program.child().WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "the window did not close";
@@ -449,7 +479,8 @@ TEST_P(Shutdown, EndsWithExitCode0AndNoRefreshAfterTheCloseBegins) {
   EXPECT_EQ("", systest::CleanCloseProblems(program.log().Read()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Shutdown, ::testing::Values(CloseBy::Esc, CloseBy::AltF4, CloseBy::CloseButton),
+INSTANTIATE_TEST_SUITE_P(Ways, Shutdown,
+                         ::testing::Values(CloseBy::Esc, CloseBy::AltF4, CloseBy::CloseButton, CloseBy::PostedClose),
                          [](const ::testing::TestParamInfo<CloseBy>& info) {
                            switch (info.param) {
                              case CloseBy::Esc:
@@ -458,6 +489,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, Shutdown, ::testing::Values(CloseBy::Esc, CloseBy
                                return std::string("AltF4");
                              case CloseBy::CloseButton:
                                return std::string("CloseButton");
+                             case CloseBy::PostedClose:
+                               return std::string("PostedClose");
                            }
                            return std::string();
                          });
