@@ -334,19 +334,20 @@ TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
 
   // The interval. Tick k falls due k intervals after the timer started and
   // is handled then or later, never earlier: a busy machine only delays it,
-  // and a tick that falls due while the last one still waits is not queued,
-  // so the k-th tick handled is at least k intervals in. Each tick thus
-  // gives (time since the start) / k >= interval, and the smallest of these
-  // ratios is the interval plus the least delay per tick of any one tick.
-  // Delays only raise it, and one tick need only be on time within k x 100
-  // ms for it to stay below 1100 with a 1000 ms timer. It cannot fall below
-  // the interval, bar the moment between starting the timer and logging it
-  // and the clock's granularity (the 50 ms margin). A 1200 ms timer gives at
-  // least 1200 whatever the delays; a 900 ms timer gives at most 900 plus the
-  // smallest delay per tick, which stays under 950 unless every one of the
-  // eight ticks is late by 50 ms per interval. A mean or the spread of the
-  // gaps between ticks would not do: one late tick makes one gap long and the
-  // next one short.
+  // and a tick that falls due while the last one still waits is dropped, so
+  // the k-th tick handled is at least k intervals in. Every tick thus gives
+  // (time since the start) / k >= interval, and the smallest of these ratios
+  // is the interval plus the smallest delay per interval of any one tick:
+  // with a 1000 ms timer it stays under 1100 unless every one of the eight
+  // ticks is late by more than 100 ms per interval (the eighth by 800 ms).
+  // It falls below the interval only by the moment between starting the
+  // timer and logging it and by the clock's granularity: the 50 ms margin.
+  // A 1200 ms timer gives at least 1200 whatever the delays; a 900 ms timer
+  // at most 900 plus that smallest delay, under 950 unless every tick is 50
+  // ms per interval late. The gaps between ticks would not do: the schedule
+  // is fixed, so one late tick makes its gap long and the next one short (see
+  // the gaps after the pause below), and on a busy machine the shortest gap
+  // or the mean of a few can land anywhere.
   double interval = 1e9;
   std::string ratios;
   for (size_t k = 1; k <= kTicks; ++k) {
