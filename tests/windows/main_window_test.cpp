@@ -61,7 +61,15 @@ public:
     BuiltWindow& operator=(const BuiltWindow&) = delete;
 
     bool Built() const { return m_built && Handle(); }
-    HWND Handle() const { return FindWindowA("MemStatusWindow", nullptr); }
+    // The program's window class, on this thread: a copy of the program
+    // running beside the tests is not ours.
+    HWND Handle() const
+    {
+        for (HWND hwnd = nullptr; (hwnd = FindWindowExA(nullptr, hwnd, "MemStatusWindow", nullptr)) != nullptr;)
+            if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+                return hwnd;
+        return nullptr;
+    }
 
 private:
     bool m_built;

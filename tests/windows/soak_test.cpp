@@ -65,7 +65,7 @@ Function NtdllFunction(const char* name) {
 }
 
 // The kinds of GDI object, by their number in the handle.
-const char* GdiKindName(int kind) {
+std::string KindName(int kind) {
   switch (kind) {
     case 0x01: return "DC";
     case 0x04: return "region";
@@ -77,7 +77,9 @@ const char* GdiKindName(int kind) {
     case 0x41: return "memory DC";
     case 0x50: return "extended pen";
   }
-  return nullptr;
+  char text[16];
+  std::snprintf(text, sizeof text, "kind 0x%02X", kind);
+  return text;
 }
 constexpr int kRegionKind = 0x04;
 
@@ -85,9 +87,11 @@ constexpr int kRegionKind = 0x04;
 // Each paint holds its update region as a region object while it runs, so a
 // reading that falls into any paint of the program (its own timer goes on
 // ticking and repainting its labels during the soak) sees one more region
-// than a reading a moment later. Measured under Wine: 18 of 800 readings
-// right after a refresh saw one region more, and no reading ever saw any
-// other kind change. The program itself makes no regions.
+// than a reading a moment later. Measured under Wine: of 400 readings taken
+// right after a refresh 16 saw one region more, of 400 taken at any moment
+// 2 did, and none saw another kind change. Such a region, there at the
+// reading before the soak and gone at the one after, is what once made the
+// total fall by one. The program itself makes no regions.
 struct GdiCounts {
   long total = -1;               // every kind, regions included
   std::map<int, long> kinds;     // regions left out; empty when unknown
@@ -132,13 +136,6 @@ GdiCounts GdiObjects(HANDLE process) {
   }
   GdiTableCounts(process, &counts);
   return counts;
-}
-
-std::string KindName(int kind) {
-  if (const char* name = GdiKindName(kind)) return name;
-  char text[16];
-  std::snprintf(text, sizeof text, "kind 0x%02X", kind);
-  return text;
 }
 
 // The GDI objects the program owns agree in two readings.
