@@ -332,34 +332,31 @@ TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
   EXPECT_GE(ticks, 4u) << Dump(log);
   EXPECT_LE(ticks, 6u) << Dump(log);
 
-  // The interval. Tick k falls due k intervals after the timer started and
-  // is handled then or later, never earlier: a busy machine only delays it,
-  // and a tick that falls due while the last one still waits is dropped, so
-  // the k-th tick handled is at least k intervals in. Every tick thus gives
-  // (time since the start) / k >= interval, and the smallest of these ratios
-  // is the interval plus the smallest delay per interval of any one tick:
-  // with a 1000 ms timer it stays under 1100 unless every one of the eight
-  // ticks is late by more than 100 ms per interval (the eighth by 800 ms).
-  // It falls below the interval only by the moment between starting the
-  // timer and logging it and by the clock's granularity: the 50 ms margin.
-  // A 1200 ms timer gives at least 1200 whatever the delays; a 900 ms timer
-  // at most 900 plus that smallest delay, under 950 unless every tick is 50
-  // ms per interval late. The gaps between ticks would not do: the schedule
-  // is fixed, so one late tick makes its gap long and the next one short (see
-  // the gaps after the pause below), and on a busy machine the shortest gap
-  // or the mean of a few can land anywhere.
-  double interval = 1e9;
-  std::string ratios;
-  for (size_t k = 1; k <= kTicks; ++k) {
-    const double ratio = static_cast<double>(log[begins[k]].tick - started) / k;
-    interval = std::min(interval, ratio);
-    ratios += std::to_string(static_cast<long>(ratio)) + " ";
+  // The interval: the median of the seven gaps between the eight ticks. A
+  // tick is never early but often late on a busy machine, and the schedule
+  // is fixed, so a late tick makes its own gap long and the next one short
+  // (see the gaps after the pause below), and a stall of more than an
+  // interval drops ticks and makes one gap two or three intervals long
+  // (measured under load: a first tick 2.7 s late, then gaps of 372, 905,
+  // 1001, 1002, 1018, 974 and 998 ms). Each such tick moves at most two
+  // gaps, and the median holds until four of the seven move, while a timer
+  // of the wrong interval moves every gap: 900 ms gives a median near 900,
+  // 1200 ms one near 1200. Neither the shortest gap (a late tick makes the
+  // next one short) nor the mean or any ratio to the start (a stall or one
+  // dropped tick lengthens it for good) would hold on a busy machine.
+  std::vector<DWORD> tick_gaps;
+  std::string shown_gaps;
+  for (size_t k = 2; k <= kTicks; ++k) {
+    tick_gaps.push_back(log[begins[k]].tick - log[begins[k - 1]].tick);
+    shown_gaps += std::to_string(tick_gaps.back()) + " ";
   }
-  EXPECT_GE(interval, 950.0) << "ticks came more often than every 1000 ms: " << ratios << "\n" << Dump(log);
-  EXPECT_LE(interval, 1100.0) << "ticks came less often than every 1000 ms: " << ratios << "\n" << Dump(log);
-  std::printf("[ timing   ] timer-started to window-shown %lu ms, to first tick %lu ms; interval %.0f ms (ratios %s)\n",
-              static_cast<unsigned long>(shown_at), static_cast<unsigned long>(first_tick), interval,
-              ratios.c_str());
+  std::sort(tick_gaps.begin(), tick_gaps.end());
+  const DWORD interval = tick_gaps[tick_gaps.size() / 2];
+  EXPECT_GE(interval, 950u) << "ticks came more often than every 1000 ms; gaps " << shown_gaps << "\n" << Dump(log);
+  EXPECT_LE(interval, 1100u) << "ticks came less often than every 1000 ms; gaps " << shown_gaps << "\n" << Dump(log);
+  std::printf("[ timing   ] timer-started to window-shown %lu ms, to first tick %lu ms; median gap %lu ms (gaps %s)\n",
+              static_cast<unsigned long>(shown_at), static_cast<unsigned long>(first_tick),
+              static_cast<unsigned long>(interval), shown_gaps.c_str());
 
   // Ticks that fall due while the program cannot handle messages do not pile
   // up: after a pause of several intervals one refresh follows at once, and
