@@ -212,6 +212,17 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (GroupBox* box = GroupBox::FromHandle(reinterpret_cast<HWND>(lParam)))
             return box->ControlColours(reinterpret_cast<HDC>(wParam));
         break;
+    case WM_SYSCOLORCHANGE:
+        // Only top-level windows hear of a new system colour, and the
+        // platform's documentation asks a window to pass the message on to
+        // the common controls it holds. Our own windows need nothing: they
+        // look the face colour up at every paint, and the system repaints
+        // every window after the change.
+        for (const LiveControl& control : m_controls) {
+            if (control.groupBox && control.hwnd)
+                SendMessageA(control.hwnd, message, wParam, lParam);
+        }
+        break;
     case WM_CLOSE:
         SeamLog("close");
         break;

@@ -3,6 +3,7 @@
 // event log, the tick timing, and the three ways of closing the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -302,20 +303,21 @@ TEST(RefreshCycle, ProductShowsWhatGlobalMemoryStatusReports) {
 }
 
 // ---------------------------------------------------------------------------
-// Tick timing, read from the program's own clock in the log. The bounds are
-// wide: they tell "counted from the timer's creation" from "counted from the
-// window's showing", and one tick a second from none or a burst.
+// Tick timing, read from the program's own clock in the log: the first tick
+// is counted from the timer's creation, not from the window's showing; one
+// tick a second follows, not none or a burst; and the interval is 1000 ms.
 TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
   TestBuild program(kDistinct);
   ASSERT_TRUE(program.Start()) << program.child().error();
   HWND window = program.child().WaitForMainWindow();
   ASSERT_NE(nullptr, window);
 
-  // The created event's refresh and five ticks.
-  std::vector<LogEntry> log = program.log().WaitForCount("refresh-begin", 6);
+  // The created event's refresh and eight ticks.
+  constexpr size_t kTicks = 8;
+  std::vector<LogEntry> log = program.log().WaitForCount("refresh-begin", kTicks + 1);
   std::vector<size_t> begins = Positions(log, "refresh-begin");
   const size_t timer = Find(log, "timer-started");
-  ASSERT_GE(begins.size(), 6u) << Dump(log);
+  ASSERT_GE(begins.size(), kTicks + 1) << Dump(log);
   ASSERT_NE(kNone, timer) << Dump(log);
 
   const DWORD started = log[timer].tick;
@@ -329,11 +331,32 @@ TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
     if (log[begins[k]].tick - started <= 5500) ++ticks;
   EXPECT_GE(ticks, 4u) << Dump(log);
   EXPECT_LE(ticks, 6u) << Dump(log);
-  const double mean_interval = (log[begins[5]].tick - log[begins[1]].tick) / 4.0;
-  EXPECT_GE(mean_interval, 900.0);
-  EXPECT_LE(mean_interval, 1300.0);
-  std::printf("[ timing   ] timer-started to window-shown %lu ms, to first tick %lu ms; mean tick interval %.0f ms\n",
-              static_cast<unsigned long>(shown_at), static_cast<unsigned long>(first_tick), mean_interval);
+
+  // The interval: the median of the seven gaps between the eight ticks. A
+  // tick is never early but often late on a busy machine, and the schedule
+  // is fixed, so a late tick makes its own gap long and the next one short
+  // (see the gaps after the pause below), and a stall of more than an
+  // interval drops ticks and makes one gap two or three intervals long
+  // (measured under load: a first tick 2.7 s late, then gaps of 372, 905,
+  // 1001, 1002, 1018, 974 and 998 ms). Each such tick moves at most two
+  // gaps, and the median holds until four of the seven move, while a timer
+  // of the wrong interval moves every gap: 900 ms gives a median near 900,
+  // 1200 ms one near 1200. Neither the shortest gap (a late tick makes the
+  // next one short) nor the mean or any ratio to the start (a stall or one
+  // dropped tick lengthens it for good) would hold on a busy machine.
+  std::vector<DWORD> tick_gaps;
+  std::string shown_gaps;
+  for (size_t k = 2; k <= kTicks; ++k) {
+    tick_gaps.push_back(log[begins[k]].tick - log[begins[k - 1]].tick);
+    shown_gaps += std::to_string(tick_gaps.back()) + " ";
+  }
+  std::sort(tick_gaps.begin(), tick_gaps.end());
+  const DWORD interval = tick_gaps[tick_gaps.size() / 2];
+  EXPECT_GE(interval, 950u) << "ticks came more often than every 1000 ms; gaps " << shown_gaps << "\n" << Dump(log);
+  EXPECT_LE(interval, 1100u) << "ticks came less often than every 1000 ms; gaps " << shown_gaps << "\n" << Dump(log);
+  std::printf("[ timing   ] timer-started to window-shown %lu ms, to first tick %lu ms; median gap %lu ms (gaps %s)\n",
+              static_cast<unsigned long>(shown_at), static_cast<unsigned long>(first_tick),
+              static_cast<unsigned long>(interval), shown_gaps.c_str());
 
   // Ticks that fall due while the program cannot handle messages do not pile
   // up: after a pause of several intervals one refresh follows at once, and
@@ -415,7 +438,9 @@ TEST(RefreshCycle, ARefreshLongerThanTheIntervalIsFollowedByOneMoreNotAQueue) {
 }
 
 // ---------------------------------------------------------------------------
-enum class CloseBy { Esc, AltF4, CloseButton };
+// PostedClose is how another program asks a window to close (as taskkill
+// without /F does): WM_CLOSE posted to it from outside, no input at all.
+enum class CloseBy { Esc, AltF4, CloseButton, PostedClose };
 
 class Shutdown : public ::testing::TestWithParam<CloseBy> {};
 
@@ -441,6 +466,9 @@ TEST_P(Shutdown, EndsWithExitCode0AndNoRefreshAfterTheCloseBegins) {
       ASSERT_TRUE(systest::ClickAt(button));
       break;
     }
+    case CloseBy::PostedClose:
+      ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+      break;
   }
   DWORD exit_code = 0;
   ASSERT_TRUE(program.child().WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "the window did not close";
@@ -449,7 +477,8 @@ TEST_P(Shutdown, EndsWithExitCode0AndNoRefreshAfterTheCloseBegins) {
   EXPECT_EQ("", systest::CleanCloseProblems(program.log().Read()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Shutdown, ::testing::Values(CloseBy::Esc, CloseBy::AltF4, CloseBy::CloseButton),
+INSTANTIATE_TEST_SUITE_P(Ways, Shutdown,
+                         ::testing::Values(CloseBy::Esc, CloseBy::AltF4, CloseBy::CloseButton, CloseBy::PostedClose),
                          [](const ::testing::TestParamInfo<CloseBy>& info) {
                            switch (info.param) {
                              case CloseBy::Esc:
@@ -458,6 +487,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, Shutdown, ::testing::Values(CloseBy::Esc, CloseBy
                                return std::string("AltF4");
                              case CloseBy::CloseButton:
                                return std::string("CloseButton");
+                             case CloseBy::PostedClose:
+                               return std::string("PostedClose");
                            }
                            return std::string();
                          });

@@ -1,8 +1,9 @@
 // Soak: the program refreshes thousands of times, driven from outside through
 // its refresh timer, and must come out of it holding exactly what it held
-// before: the same GDI objects, USER objects, kernel handles and private
-// bytes. A pen, brush, DC or text buffer leaked once per refresh shows as
-// thousands of extra objects or hundreds of kilobytes.
+// before: the same GDI objects of every kind, USER objects, kernel handles
+// and private bytes. A pen, brush, DC or text buffer leaked once per refresh
+// shows as thousands of extra objects or hundreds of kilobytes; one leaked
+// every thousand refreshes still shows as ten.
 //
 // MEMSTATUS_SOAK_REFRESHES sets the number of refreshes after the warm-up
 // (10000 by default; the benchmark script runs 100000).
@@ -13,7 +14,9 @@
 #include <winternl.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,11 +40,13 @@ constexpr int kDefaultRefreshes = 10000;
 
 // Wine keeps every process's GDI objects in a table of 65536 entries of 24
 // bytes that the process's PEB points to (the layout Windows uses for its
-// shared GDI table); an entry in use has a non-zero type.
+// shared GDI table); an entry in use has a non-zero type. The upper half of
+// an object's handle is kept in the entry: its low seven bits are the kind
+// of object, the same numbers on Windows and under Wine.
 struct GdiHandleEntry {
   uint64_t object;
   uint32_t owner;
-  uint16_t unique;
+  uint16_t upper;
   uint8_t type;
   uint8_t flags;
   uint64_t user_pointer;
@@ -59,31 +64,109 @@ Function NtdllFunction(const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
 }
 
-int GdiTableCount(HANDLE process) {
+// The kinds of GDI object, by their number in the handle.
+std::string KindName(int kind) {
+  switch (kind) {
+    case 0x01: return "DC";
+    case 0x04: return "region";
+    case 0x05: return "bitmap";
+    case 0x08: return "palette";
+    case 0x0A: return "font";
+    case 0x10: return "brush";
+    case 0x30: return "pen";
+    case 0x41: return "memory DC";
+    case 0x50: return "extended pen";
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "kind 0x%02X", kind);
+  return text;
+}
+constexpr int kRegionKind = 0x04;
+
+// GDI objects by kind. Regions are left out: they are the window manager's.
+// Each paint holds its update region as a region object while it runs, so a
+// reading that falls into any paint of the program (its own timer goes on
+// ticking and repainting its labels during the soak) sees one more region
+// than a reading a moment later. Measured under Wine: of 400 readings taken
+// right after a refresh 16 saw one region more, of 400 taken at any moment
+// 2 did, and none saw another kind change. Such a region, there at the
+// reading before the soak and gone at the one after, is what once made the
+// total fall by one. The program itself makes no regions.
+struct GdiCounts {
+  long total = -1;               // every kind, regions included
+  std::map<int, long> kinds;     // regions left out; empty when unknown
+};
+
+// Read from the process's table (Wine); false when it cannot be read.
+bool GdiTableCounts(HANDLE process, GdiCounts* counts) {
   using QueryInformationProcess = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
   auto query = NtdllFunction<QueryInformationProcess>("NtQueryInformationProcess");
   PROCESS_BASIC_INFORMATION basic = {};
   ULONG length = 0;
-  if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, &length) != 0) return -1;
+  if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, &length) != 0) return false;
   uintptr_t table = 0;
   SIZE_T read = 0;
   if (!ReadProcessMemory(process, reinterpret_cast<const char*>(basic.PebBaseAddress) + kPebGdiTableOffset, &table,
                          sizeof table, &read) ||
       !table)
-    return -1;
+    return false;
   std::vector<GdiHandleEntry> entries(kGdiTableEntries);
   if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(),
                          entries.size() * sizeof(GdiHandleEntry), &read))
-    return -1;
-  int used = 0;
-  for (const GdiHandleEntry& entry : entries)
-    if (entry.type != 0) ++used;
-  return used;
+    return false;
+  counts->total = 0;
+  counts->kinds.clear();
+  for (const GdiHandleEntry& entry : entries) {
+    if (entry.type == 0) continue;
+    ++counts->total;
+    const int kind = entry.upper & 0x7F;
+    if (kind != kRegionKind) ++counts->kinds[kind];
+  }
+  return true;
 }
 
-long GdiObjects(HANDLE process) {
-  DWORD count = GetGuiResources(process, GR_GDIOBJECTS);
-  return count ? static_cast<long>(count) : GdiTableCount(process);
+// Windows counts a process's GDI objects itself, and there the update region
+// of a paint is the system's, not the process's; Wine answers 0 and keeps
+// the objects in the process's own table, read then by kind.
+GdiCounts GdiObjects(HANDLE process) {
+  GdiCounts counts;
+  if (const DWORD count = GetGuiResources(process, GR_GDIOBJECTS)) {
+    counts.total = static_cast<long>(count);
+    return counts;
+  }
+  GdiTableCounts(process, &counts);
+  return counts;
+}
+
+// The GDI objects the program owns agree in two readings.
+bool SameOwnedObjects(const GdiCounts& a, const GdiCounts& b) {
+  return a.kinds.empty() || b.kinds.empty() ? a.total == b.total : a.kinds == b.kinds;
+}
+
+// What differs between two readings, kind by kind (or the totals where no
+// kinds are known); empty when nothing does.
+std::string GdiChanges(const GdiCounts& before, const GdiCounts& after) {
+  if (before.kinds.empty() || after.kinds.empty())
+    return before.total == after.total
+               ? ""
+               : "GDI objects " + std::to_string(before.total) + " -> " + std::to_string(after.total);
+  std::map<int, std::pair<long, long>> both;
+  for (const auto& kv : before.kinds) both[kv.first].first = kv.second;
+  for (const auto& kv : after.kinds) both[kv.first].second = kv.second;
+  std::string changes;
+  for (const auto& kv : both)
+    if (kv.second.first != kv.second.second)
+      changes += KindName(kv.first) + " " + std::to_string(kv.second.first) + " -> " +
+                 std::to_string(kv.second.second) + "; ";
+  return changes;
+}
+
+std::string Describe(const GdiCounts& counts) {
+  std::string text = std::to_string(counts.total);
+  if (counts.kinds.empty()) return text;
+  text += " (";
+  for (const auto& kv : counts.kinds) text += KindName(kv.first) + " " + std::to_string(kv.second) + ", ";
+  return text + "regions aside)";
 }
 
 // Windows are the USER objects a GUI program makes; with no count from the
@@ -200,7 +283,7 @@ SIZE_T WorkingSet(HANDLE process) {
 }
 
 struct Holdings {
-  long gdi;
+  GdiCounts gdi;
   long user;
   long handles;
   SIZE_T private_bytes;
@@ -213,7 +296,7 @@ Holdings ReadHoldings(HANDLE process, DWORD pid) {
 }
 
 std::string Describe(const Holdings& h) {
-  return "GDI " + std::to_string(h.gdi) + ", USER " + std::to_string(h.user) + ", handles " +
+  return "GDI " + Describe(h.gdi) + ", USER " + std::to_string(h.user) + ", handles " +
          std::to_string(h.handles) + ", private bytes " + std::to_string(h.private_bytes) + ", working set " +
          std::to_string(h.working_set);
 }
@@ -312,6 +395,27 @@ bool RefreshMany(const Target& target, int count, DWORD* slowest_ms = nullptr) {
   return true;
 }
 
+// What the program holds while it rests: no refresh under way (it has just
+// answered a message, and a refresh dispatches none) and no paint left to
+// do. Its own timer still ticks once a second and may start a refresh right
+// after, so readings are taken until two in a row agree.
+bool ReadAtRest(HANDLE process, DWORD pid, const Target& target, Holdings* holdings) {
+  Holdings last = {};
+  for (int reading = 0; reading < 20; ++reading) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(target.main_window, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerTimeoutMs, &result) ||
+        !systest::WaitForPaintsDone(target.main_window))
+      return false;
+    const Holdings now = ReadHoldings(process, pid);
+    if (reading > 0 && SameOwnedObjects(now.gdi, last.gdi)) {
+      *holdings = now;
+      return true;
+    }
+    last = now;
+  }
+  return false;
+}
+
 // The load label's caption, "<n> %", proves that refreshes still reach it.
 bool ShowsLoad(HWND main_window) {
   struct Search {
@@ -346,8 +450,9 @@ TEST(SoakTest, ThousandsOfRefreshesLeaveObjectsHandlesAndMemoryUnchanged) {
   // The warm-up lets whatever the first refreshes set up once (font caches,
   // the bound library, DC caches) settle before the counting starts.
   ASSERT_TRUE(RefreshMany(target, kWarmUpRefreshes));
-  const Holdings before = ReadHoldings(process, child.pid());
-  ASSERT_GT(before.gdi, 0) << "no GDI count could be read";
+  Holdings before = {};
+  ASSERT_TRUE(ReadAtRest(process, child.pid(), target, &before)) << "the program never came to rest";
+  ASSERT_GT(before.gdi.total, 0) << "no GDI count could be read";
   ASSERT_GT(before.user, 0) << "no USER count could be read";
   ASSERT_GT(before.handles, 0) << "no handle count could be read";
   ASSERT_GT(before.private_bytes, 0u) << "no private bytes could be read";
@@ -357,13 +462,14 @@ TEST(SoakTest, ThousandsOfRefreshesLeaveObjectsHandlesAndMemoryUnchanged) {
   DWORD slowest = 0;
   ASSERT_TRUE(RefreshMany(target, refreshes, &slowest));
   const DWORD elapsed = GetTickCount() - start;
-  const Holdings after = ReadHoldings(process, child.pid());
+  Holdings after = {};
+  ASSERT_TRUE(ReadAtRest(process, child.pid(), target, &after)) << "the program never came to rest";
   CloseHandle(process);
 
   std::printf("soak: %d refreshes in %lu ms (%.3f ms each, slowest %lu ms); before: %s; after: %s\n", refreshes,
               elapsed, static_cast<double>(elapsed) / refreshes, static_cast<unsigned long>(slowest),
               Describe(before).c_str(), Describe(after).c_str());
-  EXPECT_EQ(before.gdi, after.gdi) << "GDI objects changed over " << refreshes << " refreshes";
+  EXPECT_EQ("", GdiChanges(before.gdi, after.gdi)) << "GDI objects changed over " << refreshes << " refreshes";
   EXPECT_EQ(before.user, after.user) << "USER objects changed";
   EXPECT_EQ(before.handles, after.handles) << "kernel handles changed";
   EXPECT_EQ(before.private_bytes, after.private_bytes) << "private bytes changed";

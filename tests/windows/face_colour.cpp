@@ -1,0 +1,196 @@
+#include "tests/windows/face_colour.h"
+
+#include <cstdio>
+#include <cwchar>
+
+namespace facecolour {
+
+FaceColourGuard::FaceColourGuard(COLORREF colour) : original_(GetSysColor(COLOR_BTNFACE)) { Set(colour); }
+
+FaceColourGuard::~FaceColourGuard() { Set(original_); }
+
+bool FaceColourGuard::Set(COLORREF colour) {
+  const INT element = COLOR_BTNFACE;
+  return SetSysColors(1, &element, &colour) != FALSE;
+}
+
+std::vector<COLORREF> ColoursOtherThan(COLORREF avoid) {
+  const COLORREF candidates[] = {RGB(200, 150, 60), RGB(70, 170, 210), RGB(160, 80, 190)};
+  std::vector<COLORREF> chosen;
+  for (COLORREF c : candidates)
+    if (c != avoid && chosen.size() < 2) chosen.push_back(c);
+  return chosen;
+}
+
+COLORREF ScreenPart::At(int x, int y) const {
+  if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom) return CLR_INVALID;
+  return pixels[static_cast<size_t>(y - rect.top) * (rect.right - rect.left) + (x - rect.left)];
+}
+
+ScreenPart CaptureScreen(const RECT& r) {
+  ScreenPart part;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return part;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (memory && section && bits) {
+    HGDIOBJ old = SelectObject(memory, section);
+    if (BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY)) {
+      GdiFlush();
+      const uint32_t* raw = static_cast<const uint32_t*>(bits);
+      part.rect = r;
+      part.pixels.resize(static_cast<size_t>(w) * h);
+      // DIB pixels are 0x00RRGGBB, COLORREF is 0x00BBGGRR.
+      for (size_t i = 0; i < part.pixels.size(); ++i)
+        part.pixels[i] = RGB((raw[i] >> 16) & 0xFF, (raw[i] >> 8) & 0xFF, raw[i] & 0xFF);
+    }
+    SelectObject(memory, old);
+  }
+  if (section) DeleteObject(section);
+  if (memory) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return part;
+}
+
+std::string Hex(COLORREF colour) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02x%02x%02x", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+  return text;
+}
+
+namespace {
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  return name;
+}
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t text[64] = {};
+  GetWindowTextW(hwnd, text, 64);
+  return text;
+}
+
+RECT ScreenRect(HWND hwnd) {
+  RECT r = {};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+RECT ClientOnScreen(HWND hwnd) {
+  RECT r = {};
+  GetClientRect(hwnd, &r);
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+// The visible direct children of a window, as screen rectangles.
+std::vector<RECT> VisibleChildren(HWND parent) {
+  std::vector<RECT> found;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (IsWindowVisible(child)) found.push_back(ScreenRect(child));
+  return found;
+}
+
+// Counts, over the screen rectangle `area` minus the rectangles `left_out`,
+// the pixels of colour `face`, of colour `old`, and all of them.
+struct Tally {
+  int face = 0, old = 0, all = 0;
+};
+Tally Count(const ScreenPart& shot, const RECT& area, const std::vector<RECT>& left_out, COLORREF face,
+            COLORREF old) {
+  Tally tally;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      bool skip = false;
+      for (const RECT& r : left_out) skip = skip || Inside(r, x, y);
+      if (skip) continue;
+      const COLORREF c = shot.At(x, y);
+      ++tally.all;
+      tally.face += c == face;
+      tally.old += c == old;
+    }
+  return tally;
+}
+
+std::string Describe(const std::string& part, const Tally& t, COLORREF face, COLORREF old) {
+  return part + ": " + std::to_string(t.face) + " of " + std::to_string(t.all) + " pixels " + Hex(face) + ", " +
+         std::to_string(t.old) + " still " + Hex(old) + "; ";
+}
+
+struct Parts {
+  std::vector<HWND> groups;
+  std::vector<HWND> labels;
+};
+
+BOOL CALLBACK CollectPart(HWND hwnd, LPARAM param) {
+  auto* parts = reinterpret_cast<Parts*>(param);
+  const std::wstring cls = ClassOf(hwnd);
+  if (_wcsicmp(cls.c_str(), L"Button") == 0) parts->groups.push_back(hwnd);
+  // The load label ("NN %") is black by design; every other label has the
+  // face colour behind its text.
+  const std::wstring text = TextOf(hwnd);
+  if (cls == L"MemStatusLabel" && (text.empty() || text.back() != L'%')) parts->labels.push_back(hwnd);
+  return TRUE;
+}
+
+}  // namespace
+
+std::string Problems(HWND window, const ScreenPart& shot, COLORREF face, COLORREF old) {
+  Parts parts;
+  EnumChildWindows(window, CollectPart, reinterpret_cast<LPARAM>(&parts));
+  std::string problems;
+  if (parts.groups.size() != 2) problems += std::to_string(parts.groups.size()) + " group boxes found; ";
+  if (parts.labels.size() != 12) problems += std::to_string(parts.labels.size()) + " face-coloured labels found; ";
+
+  // The window's own background: its client area around the group boxes.
+  // Every pixel there is background, so every one must be the face colour.
+  const Tally background = Count(shot, ClientOnScreen(window), VisibleChildren(window), face, old);
+  if (background.all == 0 || background.face != background.all)
+    problems += Describe("window background", background, face, old);
+
+  // Inside each group box, below its title and inside its frame lines,
+  // whatever no control covers is the group box's own background. The
+  // controls start 14 and 16 pixels down; the title and the top frame line
+  // lie above that, the other frame lines within 2 pixels of the edge.
+  int index = 0;
+  for (HWND group : parts.groups) {
+    ++index;
+    RECT inner = ScreenRect(group);
+    inner.left += 3;
+    inner.right -= 3;
+    inner.bottom -= 3;
+    inner.top += 16;
+    const Tally interior = Count(shot, inner, VisibleChildren(group), face, old);
+    if (interior.all == 0 || interior.face != interior.all)
+      problems += Describe("interior of group box " + std::to_string(index), interior, face, old);
+  }
+
+  // A label's background shows all around its text. Black letters are
+  // anti-aliased into the background, so not every pixel is the face colour,
+  // but none can be the old one, and most of the label is background.
+  index = 0;
+  for (HWND label : parts.labels) {
+    ++index;
+    const Tally t = Count(shot, ScreenRect(label), {}, face, old);
+    if (t.old != 0 || t.face * 2 < t.all)
+      problems += Describe("label " + std::to_string(index) + " (" + std::to_string(TextOf(label).size()) +
+                               " characters)",
+                           t, face, old);
+  }
+  return problems;
+}
+
+}  // namespace facecolour

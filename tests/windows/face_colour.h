@@ -1,0 +1,57 @@
+// The 3-D face colour as the window shows it: which parts of the program's
+// window must show it, read from the screen, and a guard that changes the
+// system's colour for one test and puts it back. Shared by the suite that
+// builds the window in its own process and the one that starts the program.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace facecolour {
+
+// Sets COLOR_BTNFACE for as long as it lives and restores the colour it
+// found, also when the test fails half-way: a changed colour stays with the
+// desktop (under Wine it is even kept in the prefix for every later run) and
+// would be seen by every test after this one.
+class FaceColourGuard {
+ public:
+  explicit FaceColourGuard(COLORREF colour);
+  ~FaceColourGuard();
+  FaceColourGuard(const FaceColourGuard&) = delete;
+  FaceColourGuard& operator=(const FaceColourGuard&) = delete;
+
+  // Sets another colour; the destructor still restores the first one found.
+  bool Set(COLORREF colour);
+  COLORREF original() const { return original_; }
+
+ private:
+  COLORREF original_;
+};
+
+// Face colours for a test, each far from `avoid` and from the other, and
+// saturated: text drawn on them in black blends into colours that can never
+// be a grey face colour, so a pixel of the old colour means an old
+// background, not an anti-aliased letter.
+std::vector<COLORREF> ColoursOtherThan(COLORREF avoid);
+
+// A copy of part of the screen.
+struct ScreenPart {
+  RECT rect = {};
+  std::vector<COLORREF> pixels;  // top row first
+  COLORREF At(int screen_x, int screen_y) const;
+};
+ScreenPart CaptureScreen(const RECT& screen_rect);
+
+// Everything wrong with how the window shows the face colour `face`, read
+// from `shot` (which covers the window): the window's background around the
+// group boxes, the background of every label that has the face colour
+// (all but the load label, which is black), and the interior of both group
+// boxes. Pixels of `old` anywhere there are a part that did not follow.
+// Empty when all is right.
+std::string Problems(HWND window, const ScreenPart& shot, COLORREF face, COLORREF old);
+
+std::string Hex(COLORREF colour);
+
+}  // namespace facecolour

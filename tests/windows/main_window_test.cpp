@@ -1,0 +1,162 @@
+// The program's window built in this process, the way start-up builds it,
+// under system settings that this process changes: a face colour that
+// changes while the window runs, and a work area smaller than the screen.
+// Both settings are changed here because here is where the window sees
+// them: under Wine a running program keeps the face colour it read at its
+// start whatever another process sets, and a work area set by one process
+// holds for that process only.
+#include "app/layout.h"
+#include "app/window_layer.h"
+#include "tests/windows/face_colour.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Handles whatever waits in this thread's queue: the window lives on this
+// thread, so its paints and timer ticks happen only while a test pumps.
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// Pumps until pred() holds or the bound runs out; the bound is generous,
+// the wait ends the moment the state is there.
+template <class Pred>
+bool PumpUntil(Pred pred, DWORD timeoutMs = 20000)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        Pump();
+        if (pred())
+            return true;
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// The main window built by the window layer, as at start-up (created event,
+// first refresh, shown), and destroyed again at the end of the scope. Its
+// destruction posts the quit message that would end the program's message
+// loop; here it is taken from the queue so that nothing later sees it.
+class BuiltWindow {
+public:
+    BuiltWindow() : m_built(BuildWindow(ids::kMainWindow)) {}
+    ~BuiltWindow()
+    {
+        if (HWND window = Handle())
+            DestroyWindow(window);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    BuiltWindow(const BuiltWindow&) = delete;
+    BuiltWindow& operator=(const BuiltWindow&) = delete;
+
+    bool Built() const { return m_built && Handle(); }
+    // The program's window class, on this thread: a copy of the program
+    // running beside the tests is not ours.
+    HWND Handle() const
+    {
+        for (HWND hwnd = nullptr; (hwnd = FindWindowExA(nullptr, hwnd, "MemStatusWindow", nullptr)) != nullptr;)
+            if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+                return hwnd;
+        return nullptr;
+    }
+
+private:
+    bool m_built;
+};
+
+// What the window shows of the face colour, in words; empty when every
+// part shows `face` and none `old`.
+std::string FaceProblems(HWND window, COLORREF face, COLORREF old)
+{
+    RECT outer;
+    GetWindowRect(window, &outer);
+    const facecolour::ScreenPart shot = facecolour::CaptureScreen(outer);
+    if (shot.pixels.empty())
+        return "no screenshot";
+    return facecolour::Problems(window, shot, face, old);
+}
+
+// Each new colour must show in every part of the window while it runs, with
+// nothing but the change itself to tell it: no other repaint is asked for.
+// Two changes in a row, so that following only the first one fails too.
+TEST(MainWindowColours, EveryPartFollowsAChangeOfTheFaceColourWhileRunning)
+{
+    BuiltWindow built;
+    ASSERT_TRUE(built.Built());
+    HWND window = built.Handle();
+
+    const COLORREF start = GetSysColor(COLOR_BTNFACE);
+    std::string problems;
+    ASSERT_TRUE(PumpUntil([&] { return (problems = FaceProblems(window, start, CLR_INVALID)).empty(); }))
+        << "before any change: " << problems;
+
+    facecolour::FaceColourGuard guard(start);
+    COLORREF shown = start;
+    for (COLORREF colour : facecolour::ColoursOtherThan(start)) {
+        SCOPED_TRACE("face colour " + facecolour::Hex(colour));
+        ASSERT_TRUE(guard.Set(colour));
+        ASSERT_EQ(colour, GetSysColor(COLOR_BTNFACE)) << "the system did not take the colour";
+        EXPECT_TRUE(PumpUntil([&] { return (problems = FaceProblems(window, colour, shown)).empty(); }))
+            << problems;
+        shown = colour;
+    }
+}
+
+// Restores the work area it found, also when the test fails half-way: the
+// work area decides where every later window of this process opens.
+class WorkAreaGuard {
+public:
+    WorkAreaGuard() { m_saved = SystemParametersInfoW(SPI_GETWORKAREA, 0, &m_original, 0) != FALSE; }
+    ~WorkAreaGuard()
+    {
+        if (m_saved)
+            SystemParametersInfoW(SPI_SETWORKAREA, 0, &m_original, 0);
+    }
+    WorkAreaGuard(const WorkAreaGuard&) = delete;
+    WorkAreaGuard& operator=(const WorkAreaGuard&) = delete;
+
+    bool Set(RECT area) { return m_saved && SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0); }
+
+private:
+    RECT m_original = {};
+    bool m_saved = false;
+};
+
+// Like a machine with a taskbar at the bottom and another bar down the left:
+// the work area's middle lies away from the screen's in both directions,
+// and the window must still sit in the middle of the full screen.
+TEST(MainWindowPlace, CentredOnTheFullScreenWhateverTheWorkArea)
+{
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    WorkAreaGuard guard;
+    const RECT smaller = {96, 0, screenWidth, screenHeight - 40};
+    ASSERT_TRUE(guard.Set(smaller));
+    RECT area = {};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    ASSERT_TRUE(EqualRect(&area, &smaller)) << "the work area did not change: " << area.left << "," << area.top
+                                            << " " << area.right << "," << area.bottom;
+
+    BuiltWindow built;
+    ASSERT_TRUE(built.Built());
+    RECT outer;
+    GetWindowRect(built.Handle(), &outer);
+    // Integer division truncates, as the placement's own does.
+    EXPECT_EQ((screenWidth - 318) / 2, outer.left);
+    EXPECT_EQ((screenHeight - 154) / 2, outer.top);
+    EXPECT_EQ(318, outer.right - outer.left);
+    EXPECT_EQ(154, outer.bottom - outer.top);
+}
+
+} // namespace
