@@ -5,27 +5,43 @@
 # runs in a private X server for a few seconds, saves a screenshot as
 # build/screenshot.png, then presses Esc and reports the exit code.
 #
-# 64-bit Wine runs the x86-64 twin (build/x86_64/memstatus.exe, same sources);
-# the shipped 32-bit exe is build/i686/memstatus.exe. Environment (optional):
+# 64-bit Wine runs the x86-64 twin (build/x86_64/memstatus.exe, same sources)
+# in a prefix without a 32-bit side, which takes seconds to make; the shipped
+# 32-bit exe is build/i686/memstatus.exe. Only the packages for this are
+# installed (scripts/setup.sh run): no 32-bit Wine, no emulation.
+# Environment (optional):
 #   MEMSTATUS_RUN_EXE      the exe to run instead of the twin
 #   MEMSTATUS_RUN_SECONDS  how long the window shows without DISPLAY (default 5)
 set -uo pipefail
 LOG_TAG=run
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-install_and_lock || exit 1
+# What the window showed, in one line once the program has ended. The twin
+# is a 64-bit process: each figure it shows is capped at 4194303 K (4 GB).
+figures_note() {
+  [ -z "${MEMSTATUS_RUN_EXE:-}" ] || return 0
+  local kb
+  kb=$(sed -n 's/^MemTotal: *\([0-9]*\) kB/\1/p' /proc/meminfo)
+  if [ "${kb:-0}" -gt 4194303 ]; then
+    log "the window was the x86-64 twin, a 64-bit process: with $((kb / 1048576)) GB here its six figures stop at 4194303 K; the shipped 32-bit exe is $BUILD/i686/memstatus.exe"
+  else
+    log "the window was the x86-64 twin, a 64-bit process with the same sources; the shipped 32-bit exe is $BUILD/i686/memstatus.exe"
+  fi
+}
+
+install_and_lock run || exit 1
 build_product || exit 1
-configure_x86_64 && build_tree x86_64 memstatus || exit 1
+build_tree x86_64 memstatus || exit 1
 log "built $BUILD/i686/memstatus.exe (shipped, 32-bit) and $BUILD/x86_64/memstatus.exe (x86-64 twin)"
 EXE=${MEMSTATUS_RUN_EXE:-$BUILD/x86_64/memstatus.exe}
 
 if [ -n "${DISPLAY:-}" ]; then
-  ensure_prefix && set_desktop_size 1024x768 || exit 1
+  prepare_wine 1024x768 || exit 1
   log "opening $EXE on $DISPLAY; close the window (or press Esc) to end"
   run_child env -C "$(dirname "$EXE")" "$WINE" "$EXE"
   rc=$?
-  stop_wine
   log "the program ended with exit code $rc"
+  figures_note
   exit $rc
 fi
 
@@ -53,4 +69,5 @@ rc=$?
 CHILD_PID=
 stop_wine
 log "the program ended cleanly on Esc, exit code $rc"
+figures_note
 exit $rc
