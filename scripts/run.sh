@@ -11,7 +11,8 @@
 # installed (scripts/setup.sh run): no 32-bit Wine, no emulation.
 # Environment (optional):
 #   MEMSTATUS_RUN_EXE      the exe to run instead of the twin
-#   MEMSTATUS_RUN_SECONDS  how long the window shows without DISPLAY (default 5)
+#   MEMSTATUS_RUN_SECONDS  how long the window stays without DISPLAY once it
+#                          shows (default 5)
 set -uo pipefail
 LOG_TAG=run
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -47,16 +48,30 @@ fi
 
 start_wine_session 1024x768 || exit 1
 seconds=${MEMSTATUS_RUN_SECONDS:-5}
-log "no DISPLAY: running $EXE in a private X server ($DISPLAY) for $seconds s"
+log "no DISPLAY: running $EXE in a private X server ($DISPLAY)"
 env -C "$(dirname "$EXE")" "$WINE" "$EXE" &
 CHILD_PID=$!
-sleep "$seconds"
-shot=$BUILD/screenshot.png
+# The window is drawn inside Wine's desktop, which X does not see as windows
+# of their own: it has shown once the middle of the screen, where the
+# centred window is, differs from the desktop's corner. A busy machine may
+# take a while to get there.
+pixel() { import -display "$DISPLAY" -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | awk 'NR == 2 { print $3 }'; }
+shown=
+for ((i = 0; i < 600; i++)); do
+  kill -0 "$CHILD_PID" 2>/dev/null || break
+  middle=$(pixel 512 384)
+  if [ -n "$middle" ] && [ "$middle" != "$(pixel 2 2)" ]; then shown=1; break; fi
+  sleep 0.2
+done
 if ! kill -0 "$CHILD_PID" 2>/dev/null; then
   wait "$CHILD_PID"
   log "the program ended early, exit code $?"
   exit 1
 fi
+[ -n "$shown" ] || { log "the window did not show within two minutes"; exit 1; }
+log "the window shows; closing it in $seconds s"
+sleep "$seconds"
+shot=$BUILD/screenshot.png
 # The screen outside Wine's 1024x768 desktop is empty: keep the desktop only.
 import -display "$DISPLAY" -window root -crop 1024x768+0+0 +repage "$shot" 2>/dev/null &&
   log "screenshot saved: $shot" || log "could not save a screenshot"

@@ -16,11 +16,13 @@
 # (group, desktop lock, fixtures, time limit) follow from their names, in
 # tests/test_properties.cmake, which CTest reads after each listing.
 #
-# Why one case per process, under Wine too: a Wine process start costs about
-# a third of a second here once the fixture's wineserver and Wine's services
-# are up (measured: see docs/testing.md), against several seconds that every
-# system test spends on the programs it starts anyway. A case that hangs or
-# crashes then costs its own result only, and `ctest -R` runs one case.
+# Why one case per process, under Wine too: with the fixture's wineserver and
+# Wine's services already up, a Wine process start costs about 0.75 s here
+# (measured: 12 in-process cases in 12 processes took 10.9 s, in one process
+# 2.0 s, on 2 busy cores), against the several seconds that a system case
+# spends on the programs it starts anyway. So a case that hangs or crashes
+# costs its own result only, each case has its own time limit, CTest's counts
+# are the cases' counts, and `ctest -R` runs one case.
 include(GoogleTest)
 enable_testing()
 
