@@ -26,10 +26,13 @@ foreach(tree IN LISTS MEMSTATUS_OTHER_TREES)
   endif()
 endforeach()
 
-# Time limits, in seconds: bounds for a hang, far above a case's usual time
-# on a busy machine. A 32-bit start under emulation alone takes a minute.
-set(_timeout 600)
-set(_i686_timeout 900)
+# Time limits, in seconds: a last resort against a hang (the harness's own
+# waits are bounded far below), so far above a case's time on a busy machine.
+# Measured on 2 cores at a load of 13-16: the soak case took 472-598 s, an
+# i686 case up to 536 s (a 32-bit start under emulation alone takes a minute
+# on a quiet machine).
+set(_timeout 1800)
+set(_i686_timeout 1800)
 
 set(_env)
 if(MEMSTATUS_GTEST_DLL_DIR)
