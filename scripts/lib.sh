@@ -140,9 +140,13 @@ run_ctest() {
   : >"$logf"
   setsid -w ctest --preset linux-x86_64 "$@" >"$logf" 2>&1 &
   CHILD_PID=$!
-  tail -s 0.2 --pid="$CHILD_PID" -n +1 -f "$logf"
+  # The live view runs beside it, so that the script waits in `wait`, where
+  # a signal reaches its trap at once.
+  tail -s 0.2 --pid="$CHILD_PID" -n +1 -f "$logf" &
+  local view=$!
   wait "$CHILD_PID"
   local rc=$?
+  wait "$view"
   CHILD_PID=
   local summary
   summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$logf" | tail -n 1)
