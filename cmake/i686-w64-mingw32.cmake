@@ -9,3 +9,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Packages (find_package) only from the MinGW root: the build machine's own
+# GoogleTest, for instance, is a Linux library.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

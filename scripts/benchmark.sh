@@ -25,7 +25,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 install_and_lock || exit 1
 build_product || exit 1
-configure_x86_64 && build_tree x86_64 memstatus memstatus_benchmark_test memstatus_bare_window_test \
+build_tree x86_64 memstatus memstatus_benchmark_test memstatus_bare_window_test \
   memstatus_plain_window_test memstatus_system_tests || exit 1
 
 RESULTS=$BUILD/benchmark-results

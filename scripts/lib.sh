@@ -1,18 +1,18 @@
-# Shared by scripts/run.sh and scripts/test.sh (source it, do not run it).
-# Builds the three trees and runs Windows programs under 64-bit Wine in a
-# private X server with a private, reusable Wine prefix.
+# Shared by the scripts (source it, do not run it): the build folder and its
+# lock, building the trees through CMake's presets (CMakePresets.json), and a
+# private X server and Wine prefix for the scripts that show the program.
+# tests/wine/wine.sh does the Wine work, for CTest and for these scripts.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD=${MEMSTATUS_BUILD_DIR:-$ROOT/build}
+BUILD=$ROOT/build
 WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver64
-PREFIX_DIR=$BUILD/wineprefix
-# Bump when the prefix preparation below changes: older prefixes are redone.
-PREFIX_STAMP_CONTENT="memstatus-prefix v1"
+WINE_SH=$ROOT/tests/wine/wine.sh
+WINE_STATE=$BUILD/wine
 
 log() { printf '%s [%3ds]: %s\n' "${LOG_TAG:-memstatus}" "$SECONDS" "$*" >&2; }
 
 # --- single user of the build folder at a time -------------------------------
+# Two runs in one build folder would share its X servers and Wine prefixes.
 take_build_lock() {
   mkdir -p "$BUILD"
   exec 9>"$BUILD/.lock"
@@ -22,103 +22,73 @@ take_build_lock() {
   fi
 }
 
-# --- building ----------------------------------------------------------------
-# configure_tree NAME TOOLCHAIN [extra cmake args...]
-configure_tree() {
-  local name=$1 toolchain=$ROOT/cmake/$2 dir=$BUILD/$1
-  shift 2
-  if [ ! -f "$dir/CMakeCache.txt" ] || [ ! -f "$dir/Makefile" ]; then
-    log "configuring $name"
-    run_child cmake -S "$ROOT" -B "$dir" -G "Unix Makefiles" \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=MinSizeRel "$@" >"$dir.configure.log" 2>&1 || {
-      cat "$dir.configure.log" >&2; return 1; }
-  fi
+# Installs what is missing (setup.sh's arguments) and takes the build folder
+# for this run.
+install_and_lock() {
+  bash "$ROOT/scripts/setup.sh" "$@" || { log "package setup failed"; return 1; }
+  take_build_lock
+  install_cleanup_trap
 }
 
-# build_tree NAME [targets...]   (all targets when none are named)
+# --- building ----------------------------------------------------------------
+# build_tree TREE [targets...]: configures build/TREE with the preset
+# linux-TREE (again only when the presets changed since) and builds it, or the
+# targets named (else the preset's own).
 build_tree() {
   local name=$1 dir=$BUILD/$1
   shift
+  mkdir -p "$BUILD"
+  if [ ! -f "$dir/CMakeCache.txt" ] || [ "$ROOT/CMakePresets.json" -nt "$dir/CMakeCache.txt" ]; then
+    log "configuring $name"
+    run_child cmake --preset "linux-$name" >"$dir.configure.log" 2>&1 || {
+      cat "$dir.configure.log" >&2; log "configuring $name failed"; return 1; }
+    touch "$dir/CMakeCache.txt"
+  fi
   local targets=()
-  for t in "$@"; do targets+=(--target "$t"); done
+  (($#)) && targets=(--target "$@")
   log "building $name${*:+ ($*)}"
-  run_child cmake --build "$dir" -j2 "${targets[@]}" >"$dir.build.log" 2>&1 || {
+  run_child cmake --build --preset "linux-$name" -j "$(nproc)" "${targets[@]}" >"$dir.build.log" 2>&1 || {
     tail -n 60 "$dir.build.log" >&2
     log "build of $name failed, full log: $dir.build.log"
     return 1; }
 }
 
-# Installs what is missing and takes the build folder for this run.
-install_and_lock() {
-  bash "$ROOT/scripts/setup.sh" || { log "package setup failed"; return 1; }
-  take_build_lock
-  install_cleanup_trap
-}
-
 # The shipped exe: build/i686/memstatus.exe.
-build_product() { configure_i686 && build_tree i686 memstatus; }
+build_product() { build_tree i686 memstatus; }
 
-configure_native() { configure_tree native native.cmake; }
-configure_x86_64() { configure_tree x86_64 x86_64-w64-mingw32.cmake -DCMAKE_CROSSCOMPILING_EMULATOR=$WINE; }
-configure_i686() { configure_tree i686 i686-w64-mingw32.cmake -DMEMSTATUS_WINDOWS_TESTS=OFF; }
-
-# --- private X server ----------------------------------------------------------
-XVFB_PID=
-start_xvfb() {
-  local dfile
-  dfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  local i
-  for ((i = 0; i < 100; i++)); do
-    [ -s "$dfile" ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -s "$dfile" ]; then
-    rm -f "$dfile"; log "Xvfb did not start"; return 1
-  fi
-  export DISPLAY=":$(tr -d '[:space:]' <"$dfile")"
-  rm -f "$dfile"
-}
-
-# --- Wine ------------------------------------------------------------------
-wine_env() {
-  export WINEPREFIX=$PREFIX_DIR WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  # For Wine's code page 936. Bash itself may warn that it cannot switch: a
-  # shell started before setup generated the locale keeps its old list, but
-  # the programs it starts find the locale.
-  { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null
-  unset WINELOADER WINESERVER_PATH
-}
-
+# --- Wine for the scripts ------------------------------------------------------
+# start_wine_session [WxH]: a private X server (exported as DISPLAY), the
+# 64-bit-only Wine prefix ready, Wine's virtual desktop at WxH (default
+# 1024x768), and Wine's environment exported for "$WINE" PROGRAM.
 WINE_STARTED=
-# Ends the wineserver of our prefix (and with it every program in it).
+start_wine_session() {
+  install_cleanup_trap
+  WINE_STARTED=1
+  "$WINE_SH" "$WINE_STATE" start win64 || return 1
+  "$WINE_SH" "$WINE_STATE" desktop win64 "${1:-1024x768}" || return 1
+  eval "$("$WINE_SH" "$WINE_STATE" env win64)"
+}
+# The prefix without an X server of its own, for the caller's DISPLAY.
+prepare_wine() {
+  "$WINE_SH" "$WINE_STATE" prefix win64 &&
+    "$WINE_SH" "$WINE_STATE" desktop win64 "${1:-1024x768}" &&
+    eval "$("$WINE_SH" "$WINE_STATE" env win64)"
+}
+# Ends every program in the prefix, its wineserver and the X server.
 stop_wine() {
   [ -n "$WINE_STARTED" ] || return 0
-  WINEPREFIX=$PREFIX_DIR timeout 20 "$WINESERVER" -w 2>/dev/null || WINEPREFIX=$PREFIX_DIR "$WINESERVER" -k 2>/dev/null || true
-}
-kill_wine() {
-  [ -n "$WINE_STARTED" ] || return 0
-  WINEPREFIX=$PREFIX_DIR "$WINESERVER" -k 2>/dev/null || true
-  WINEPREFIX=$PREFIX_DIR timeout 10 "$WINESERVER" -w 2>/dev/null || true
-}
-stop_xvfb() {
-  if [ -n "$XVFB_PID" ]; then
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=
-  fi
-}
-# The trap handler: whatever happened, nothing we started stays behind.
-cleanup_session() {
-  kill_wine
+  "$WINE_SH" "$WINE_STATE" stop win64
   WINE_STARTED=
-  stop_xvfb
 }
+kill_wine() { stop_wine; }
+cleanup_session() { stop_wine; }
+
+# Unix path -> Windows path through the Z: drive.
+winepath_w() { printf 'Z:%s' "$(printf '%s' "$1" | tr '/' '\\')"; }
+
 install_cleanup_trap() {
-  trap 'cleanup_session; stop_busy_loops' EXIT
-  trap 'log "interrupted"; kill_child; exit 130' INT TERM HUP
+  trap 'kill_child; cleanup_session; stop_busy_loops' EXIT
+  trap 'log "interrupted"; exit 130' INT TERM HUP
 }
 
 # --- a busy machine, on purpose ------------------------------------------------
@@ -159,6 +129,41 @@ kill_child() {
   return 0
 }
 
+# run_ctest LOG [ctest arguments...]: runs ctest with the Linux x86-64 preset
+# (every test, through the other trees too) in its own process group, shows
+# its output as it comes and keeps it in LOG. Sets CTEST_PASSED and
+# CTEST_FAILED from CTest's own summary line; a run that ended without one
+# (or with an error and no failed test) counts one failure.
+run_ctest() {
+  local logf=$1
+  shift
+  : >"$logf"
+  setsid -w ctest --preset linux-x86_64 "$@" >"$logf" 2>&1 &
+  CHILD_PID=$!
+  # The live view runs beside it, so that the script waits in `wait`, where
+  # a signal reaches its trap at once.
+  tail -s 0.2 --pid="$CHILD_PID" -n +1 -f "$logf" &
+  local view=$!
+  wait "$CHILD_PID"
+  local rc=$?
+  wait "$view"
+  CHILD_PID=
+  local summary
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$logf" | tail -n 1)
+  if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    CTEST_FAILED=${BASH_REMATCH[1]}
+    CTEST_PASSED=$((BASH_REMATCH[2] - CTEST_FAILED))
+  else
+    CTEST_PASSED=0
+    CTEST_FAILED=0
+  fi
+  if [ $rc -ne 0 ] && [ "$CTEST_FAILED" -eq 0 ]; then
+    log "ctest ended with exit code $rc without a failed test: counted as one failure"
+    CTEST_FAILED=1
+  fi
+  return $rc
+}
+
 # Ends a program the way a user would, Esc to its window (xdotool puts the
 # pointer over the desktop and types the key), and waits up to 10 s for its
 # process to end; false when it still runs. press_esc_and_wait PID
@@ -172,89 +177,13 @@ press_esc_and_wait() {
   ! kill -0 "$1" 2>/dev/null
 }
 
-# Writes one registry value in the prefix: reg_set KEY NAME DATA
-reg_set() {
-  timeout 60 "$WINE" reg add "$1" /v "$2" /d "$3" /f >/dev/null 2>&1
-}
-
-# Makes the prefix ready (once): wineboot, fonts, registry. A later run finds
-# the stamp and reuses it.
-ensure_prefix() {
-  wine_env
-  WINE_STARTED=1
-  # A prefix made before 32-bit Wine could run lacks its 32-bit side for good
-  # (32-bit programs then fail with exit code 53): such a prefix is redone.
-  local wow64_kernel=$PREFIX_DIR/drive_c/windows/syswow64/kernel32.dll
-  if [ "$(cat "$PREFIX_DIR/.memstatus-stamp" 2>/dev/null)" = "$PREFIX_STAMP_CONTENT" ] && [ -f "$wow64_kernel" ]; then
-    return 0
+# Build folders from before the two prefixes had one prefix, with the 32-bit
+# side, in build/wineprefix: it becomes the wow64 side's prefix rather than
+# being built again under emulation.
+adopt_old_prefix() {
+  local old=$BUILD/wineprefix new=$WINE_STATE/wow64/prefix
+  if [ -d "$old" ] && [ ! -e "$new" ]; then
+    log "moving the Wine prefix $old to $new"
+    mkdir -p "$WINE_STATE/wow64" && mv "$old" "$new"
   fi
-  log "creating Wine prefix $PREFIX_DIR (about 2 min with its 32-bit side under emulation)"
-  rm -rf "$PREFIX_DIR"
-  mkdir -p "$PREFIX_DIR"
-  timeout 400 "$WINE" wineboot --init >/dev/null 2>&1 || { log "wineboot failed"; return 1; }
-  timeout 60 "$WINESERVER" -w
-  [ -f "$wow64_kernel" ] || { log "the prefix has no 32-bit side (is scripts/setup-emulation.sh done?)"; return 1; }
-  local fonts=$PREFIX_DIR/drive_c/windows/Fonts
-  mkdir -p "$fonts"
-  # Wine's own fonts (Marlett draws the caption buttons) ...
-  cp -f /usr/share/wine/fonts/* "$fonts/"
-  # ... and a CJK font, also linked behind the usual Chinese face names so
-  # that GDI finds it whatever face a program asks for.
-  cp -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/"
-  local reg
-  reg=$(mktemp --suffix=.reg)
-  cat >"$reg" <<'EOF'
-REGEDIT4
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]
-"WenQuanYi Micro Hei & WenQuanYi Micro Hei Mono (TrueType)"="wqy-microhei.ttc"
-
-[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"SimSun"="WenQuanYi Micro Hei"
-"NSimSun"="WenQuanYi Micro Hei"
-"SimHei"="WenQuanYi Micro Hei"
-"Microsoft YaHei"="WenQuanYi Micro Hei"
-"\u5b8b\u4f53"="WenQuanYi Micro Hei"
-
-[HKEY_CURRENT_USER\Software\Wine\Explorer]
-"Desktop"="Default"
-
-[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
-"Default"="1024x768"
-EOF
-  # 宋体 written as UTF-16 by python so regedit gets the real name.
-  /usr/bin/python3 - "$reg" <<'EOF'
-import sys
-p = sys.argv[1]
-t = open(p, encoding='ascii').read().replace('"\\u5b8b\\u4f53"', '"\u5b8b\u4f53"')
-open(p, 'wb').write(b'\xff\xfe' + t.replace('REGEDIT4', 'Windows Registry Editor Version 5.00').replace('\n', '\r\n').encode('utf-16-le'))
-EOF
-  timeout 60 "$WINE" regedit /S "$(winepath_w "$reg")" >/dev/null 2>&1 || { rm -f "$reg"; log "regedit failed"; return 1; }
-  rm -f "$reg"
-  timeout 60 "$WINESERVER" -w
-  echo 1024x768 >"$PREFIX_DIR/.memstatus-desktop"
-  echo "$PREFIX_STAMP_CONTENT" >"$PREFIX_DIR/.memstatus-stamp"
-}
-
-# Unix path -> Windows path through the Z: drive.
-winepath_w() { printf 'Z:%s' "$(printf '%s' "$1" | tr '/' '\\')"; }
-
-# Sets the size of the virtual desktop (e.g. 1023x768) for the programs
-# started from now on: rewrites the Desktops value and lets the wineserver
-# end, so that the next start reads it.
-set_desktop_size() {
-  local size=$1
-  [ "$(cat "$PREFIX_DIR/.memstatus-desktop" 2>/dev/null)" = "$size" ] && return 0
-  kill_wine
-  reg_set 'HKCU\Software\Wine\Explorer\Desktops' Default "$size" || { log "could not set desktop size"; return 1; }
-  timeout 60 "$WINESERVER" -w
-  echo "$size" >"$PREFIX_DIR/.memstatus-desktop"
-}
-
-# start_wine_session [DESKTOP_SIZE]: private X server, prefix ready, desktop size.
-start_wine_session() {
-  install_cleanup_trap
-  start_xvfb || return 1
-  ensure_prefix || return 1
-  set_desktop_size "${1:-1024x768}"
 }

@@ -14,7 +14,7 @@ LOG_TAG=release
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 OUT=$(mkdir -p "${1:-$ROOT/dist}" && cd "${1:-$ROOT/dist}" && pwd)
 
-install_and_lock || exit 1
+install_and_lock release || exit 1
 build_product || exit 1
 if [ -d "$ROOT/.git" ] || [ -f "$ROOT/.git" ]; then
   [ -z "$(git -C "$ROOT" status --porcelain --untracked-files=no)" ] ||

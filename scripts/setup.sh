@@ -1,25 +1,52 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need. Idempotent: when
-# everything is already there it does nothing and returns at once.
+# Installs the Debian packages the scripts need. Idempotent: when everything
+# is already there it does nothing and returns at once.
+#
+#   bash scripts/setup.sh        everything the build and the tests need,
+#                                32-bit Wine under emulation included
+#   bash scripts/setup.sh run    only what scripts/run.sh needs: the two
+#                                cross compilers, 64-bit Wine, an X server
+#   bash scripts/setup.sh release  only what scripts/release.sh needs: the
+#                                32-bit cross compiler and Python for the zip
 set -euo pipefail
 
-packages=(
-  cmake make g++ googletest libgtest-dev
+run_packages=(
+  cmake make
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 fonts-wine fonts-wqy-microhei
-  locales xvfb xauth x11-utils xdotool imagemagick python3-pefile
+  locales xvfb xauth xdotool imagemagick
+  # The x86-64 tree is configured with its tests, which need GoogleTest's
+  # sources even when only the program is built.
+  googletest
 )
+release_packages=(
+  cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  # The zip is packed by Python's zipfile, with the commit's time from git.
+  python3 git
+)
+test_packages=(
+  "${run_packages[@]}"
+  g++ libgtest-dev x11-utils python3-pefile
+)
+
+mode=${1:-test}
+case $mode in
+  run) packages=("${run_packages[@]}") ;;
+  release) packages=("${release_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  *) echo "usage: bash scripts/setup.sh [run|release|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
@@ -27,14 +54,14 @@ fi
 # Code page 936 under Wine comes from the zh_CN.UTF-8 locale.
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   echo "setup: generating zh_CN.UTF-8"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
   "${sudo_cmd[@]}" locale-gen >/dev/null
 fi
 
 # The shipped exe is 32-bit; the kernel here cannot run 32-bit Linux binaries,
-# so 32-bit Wine runs under user-mode emulation. A failure here is a failure
-# (set -e), never a reason to skip the tests of the 32-bit exe.
-bash "$(dirname "${BASH_SOURCE[0]}")/setup-emulation.sh"
+# so for its tests 32-bit Wine runs under user-mode emulation. A failure here
+# is a failure (set -e), never a reason to skip the tests of the 32-bit exe.
+if [ "$mode" = test ]; then
+  bash "$(dirname "${BASH_SOURCE[0]}")/setup-emulation.sh"
+fi

@@ -18,7 +18,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RECORD="32 61 2146951168 837308416 4293918720 2232836096 2147352576 1884291072"
 
 install_and_lock || exit 1
-configure_x86_64 && build_tree x86_64 memstatus_test || exit 1
+build_tree x86_64 memstatus_test || exit 1
 start_wine_session 1024x768 || exit 1
 
 work=$(mktemp -d)

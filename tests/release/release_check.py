@@ -2,10 +2,12 @@
 """Checks of the release that scripts/release.sh writes.
 
     release_check.py --root SOURCE_TREE --dist DIR --exe memstatus.exe
-                     [--second-release] [--junit out.xml]
+                     [--pack] [--second-release] [--junit out.xml]
 
 DIR holds memstatus-<version>-win32.zip and SHA256SUMS; memstatus.exe is the
-build the zip must hold. It packs that exe again with the clock a year ahead
+build the zip must hold; with --pack the zip and SHA256SUMS are first packed
+into DIR from that exe, as scripts/release.sh does (so CTest needs no shell
+to chain the two). It packs that exe again with the clock a year ahead
 and wants the same bytes; with --second-release it also makes the whole
 release a second time from a copy of the tree in a temporary folder (its own
 build folder too) and wants the very same zip bytes. Prints one line per check and
@@ -143,11 +145,18 @@ def main():
     ap.add_argument("--root", required=True, help="the source tree the release was made from")
     ap.add_argument("--dist", required=True, help="the folder with the zip and SHA256SUMS")
     ap.add_argument("--exe", required=True, help="the built memstatus.exe the zip must hold")
+    ap.add_argument("--pack", action="store_true", help="pack the release into DIR first")
     ap.add_argument("--second-release", action="store_true")
     ap.add_argument("--junit")
     args = ap.parse_args()
 
     checks = Checks()
+    if args.pack:
+        script = os.path.join(HERE, "..", "..", "scripts", "package_release.py")
+        run = subprocess.run([sys.executable, script, "--root", args.root, "--exe", args.exe, "--out", args.dist],
+                             capture_output=True, text=True)
+        if not checks.check("the release packs", run.returncode == 0, (run.stdout + run.stderr).strip()[-500:]):
+            return finish(checks, args)
     name = package_release.zip_name(package_release.read_version(args.root))
     zip_path = os.path.join(args.dist, name)
     print(f"release_check: {zip_path}")

@@ -1,0 +1,84 @@
+# Read by CTest (not by CMake) once the GoogleTest cases of the Windows test
+# exes are listed: gives every case its group, its desktop lock, its fixtures
+# and its time limit, by its name. The names are the contract:
+#   ...Desktop1023x768...  needs a 1023x768 desktop: under Wine a fixture
+#                          resizes Wine's virtual desktop around these
+#                          cases; on Windows they run on the real screen.
+#   ...I686...             the shipped 32-bit exe itself, whose paths come in
+#                          MEMSTATUS_I686_EXE and MEMSTATUS_I686_TEST_EXE.
+#                          Under Wine it runs in the prefix with the 32-bit
+#                          side, on that side's own X server and desktop.
+#   anything else          the 1024x768 desktop under Wine; the real screen
+#                          on Windows.
+# Every case that shows windows holds the lock of the desktop it uses, so no
+# two of them ever overlap there. (The in-process cases create windows too.)
+# Variables from memstatus_test_settings.cmake (written by tests/tests.cmake).
+
+foreach(tree IN LISTS MEMSTATUS_OTHER_TREES)
+  if(tree)
+    if(EXISTS "${tree}/CTestTestfile.cmake")
+      subdirs("${tree}")
+    else()
+      # Named in the configuration but not built: say so as a failure.
+      get_filename_component(_name "${tree}" NAME)
+      add_test("${_name}.NOT_BUILT" "${_name}.NOT_BUILT")
+    endif()
+  endif()
+endforeach()
+
+# Time limits, in seconds: a last resort against a hang (the harness's own
+# waits are bounded far below), so far above a case's time on a busy machine.
+# Measured on 2 cores at a load of 13-16: the soak case took 472-598 s, an
+# i686 case up to 536 s (a 32-bit start under emulation alone takes a minute
+# on a quiet machine).
+set(_timeout 1800)
+set(_i686_timeout 1800)
+
+set(_env)
+if(MEMSTATUS_GTEST_DLL_DIR)
+  list(APPEND _env ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${MEMSTATUS_GTEST_DLL_DIR}")
+endif()
+
+set(_desktop1024_cases)
+foreach(test IN LISTS memstatus_win_tests_TESTS memstatus_system_tests_TESTS)
+  if(test MATCHES "^inprocess\\.")
+    set(_label inprocess)
+  else()
+    set(_label system)
+  endif()
+  if(test MATCHES "I686")
+    set(_vars "MEMSTATUS_I686_EXE=${MEMSTATUS_I686_EXE}" "MEMSTATUS_I686_TEST_EXE=${MEMSTATUS_I686_TEST_EXE}")
+    if(MEMSTATUS_UNDER_WINE)
+      list(APPEND _vars MEMSTATUS_WINE_SIDE=wow64)
+      set_tests_properties("${test}" PROPERTIES FIXTURES_REQUIRED wine_wow64 RESOURCE_LOCK desktop.wow64)
+    else()
+      set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK desktop)
+    endif()
+    set_tests_properties("${test}" PROPERTIES LABELS i686 TIMEOUT ${_i686_timeout} ENVIRONMENT "${_vars}" ${_env})
+  elseif(test MATCHES "Desktop1023x768")
+    if(MEMSTATUS_UNDER_WINE)
+      set_tests_properties("${test}" PROPERTIES FIXTURES_REQUIRED "wine_win64;desktop1023")
+    endif()
+    set_tests_properties("${test}" PROPERTIES LABELS desktop1023 RESOURCE_LOCK desktop TIMEOUT ${_timeout} ${_env})
+  else()
+    if(MEMSTATUS_UNDER_WINE)
+      set_tests_properties("${test}" PROPERTIES FIXTURES_REQUIRED wine_win64)
+    endif()
+    set_tests_properties("${test}" PROPERTIES LABELS ${_label} RESOURCE_LOCK desktop TIMEOUT ${_timeout} ${_env})
+    list(APPEND _desktop1024_cases "${test}")
+  endif()
+endforeach()
+
+if(MEMSTATUS_UNDER_WINE)
+  # The 1023x768 desktop, as a fixture: set up after every case of the
+  # 1024x768 desktop has run, put back after the last case that needs it.
+  # (Registered here rather than by CMake, because only here are the cases
+  # it waits for known.)
+  add_test(wine.win64.desktop1023x768 ${MEMSTATUS_WINE} desktop win64 1023x768)
+  add_test(wine.win64.desktop1024x768 ${MEMSTATUS_WINE} desktop win64 1024x768)
+  set_tests_properties(wine.win64.desktop1023x768 PROPERTIES
+    FIXTURES_SETUP desktop1023 DEPENDS "${_desktop1024_cases}")
+  set_tests_properties(wine.win64.desktop1024x768 PROPERTIES FIXTURES_CLEANUP desktop1023)
+  set_tests_properties(wine.win64.desktop1023x768 wine.win64.desktop1024x768 PROPERTIES
+    LABELS wine RESOURCE_LOCK desktop FIXTURES_REQUIRED wine_win64 TIMEOUT 120)
+endif()

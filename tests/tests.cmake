@@ -1,0 +1,182 @@
+# Every test of the project, registered with CTest (included at the end of
+# the top-level CMakeLists.txt, in each of the three trees).
+#
+# Groups (ctest -L <label>):
+#   native       unit tests of the portable code (native Linux tree)
+#   static       checks of the shipped 32-bit exe without running it (i686 tree)
+#   inprocess    the Win32 glue tested inside the test process
+#   system       the program started and driven from outside
+#   desktop1023  the system tests that need a 1023x768 desktop
+#   i686         the shipped 32-bit exe itself
+#   wine         (Linux only) the fixtures that start and stop Wine
+#
+# Each GoogleTest case is a CTest test of its own, listed by running the test
+# exe with --gtest_list_tests after each build (gtest_discover_tests), so
+# CTest's counts are the cases' counts. The Windows tests' other properties
+# (group, desktop lock, fixtures, time limit) follow from their names, in
+# tests/test_properties.cmake, which CTest reads after each listing.
+#
+# Why one case per process, under Wine too: with the fixture's wineserver and
+# Wine's services already up, a Wine process start costs about 0.75 s here
+# (measured: 12 in-process cases in 12 processes took 10.9 s, in one process
+# 2.0 s, on 2 busy cores), against the several seconds that a system case
+# spends on the programs it starts anyway. So a case that hangs or crashes
+# costs its own result only, each case has its own time limit, CTest's counts
+# are the cases' counts, and `ctest -R` runs one case.
+include(GoogleTest)
+enable_testing()
+
+# Where each case gets its name from: the exe, then GoogleTest's own name.
+set(MEMSTATUS_TEST_DISCOVERY_TIMEOUT 600)  # the first listing may make the Wine prefix
+
+if(NOT WIN32)
+  gtest_discover_tests(memstatus_native_tests
+    TEST_PREFIX "native."
+    NO_PRETTY_VALUES
+    DISCOVERY_TIMEOUT ${MEMSTATUS_TEST_DISCOVERY_TIMEOUT}
+    PROPERTIES LABELS native TIMEOUT 60)
+  return()
+endif()
+
+# ---------------------------------------------------------------------------
+# Static checks of the shipped exe, in the tree that builds it (32-bit). They
+# need tools that a Windows machine may lack: each registers only where its
+# tool is found.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # Python with pefile (on Debian: /usr/bin/python3 and python3-pefile; the
+  # first python3 on PATH may be another installation without it).
+  set(_memstatus_python)
+  find_program(MEMSTATUS_PYTHON NAMES python3 python HINTS /usr/bin NO_CACHE)
+  foreach(candidate /usr/bin/python3 ${MEMSTATUS_PYTHON})
+    if(NOT _memstatus_python AND EXISTS "${candidate}")
+      execute_process(COMMAND "${candidate}" -c "import pefile"
+        RESULT_VARIABLE _memstatus_pefile OUTPUT_QUIET ERROR_QUIET)
+      if(_memstatus_pefile EQUAL 0)
+        set(_memstatus_python "${candidate}")
+      endif()
+    endif()
+  endforeach()
+  if(_memstatus_python)
+    add_test(NAME static.pe_check
+      COMMAND "${_memstatus_python}" "${CMAKE_SOURCE_DIR}/tests/static/pe_check.py" $<TARGET_FILE:memstatus>)
+    set_tests_properties(static.pe_check PROPERTIES LABELS static TIMEOUT 120)
+  else()
+    message(STATUS "static.pe_check not registered: no Python with the pefile module found")
+  endif()
+
+  # A second clean build in a temporary folder, with this tree's toolchain
+  # file: a bash script, for the Linux trees.
+  find_program(MEMSTATUS_BASH bash NO_CACHE)
+  if(CMAKE_HOST_UNIX AND MEMSTATUS_BASH AND CMAKE_TOOLCHAIN_FILE)
+    add_test(NAME static.reproducible_build
+      COMMAND "${MEMSTATUS_BASH}" "${CMAKE_SOURCE_DIR}/tests/static/repro_check.sh"
+              $<TARGET_FILE:memstatus> "${CMAKE_TOOLCHAIN_FILE}" "${CMAKE_COMMAND}")
+    set_tests_properties(static.reproducible_build PROPERTIES LABELS static TIMEOUT 900)
+  else()
+    message(STATUS "static.reproducible_build not registered: it runs on a Linux host with bash and a toolchain file")
+  endif()
+
+  # The release zip packed from this tree's exe and checked: entries, bytes,
+  # text encodings, checksums, and a second release made from a copy of the
+  # sources in another folder (through scripts/release.sh, so Linux only).
+  find_program(MEMSTATUS_PYTHON3 NAMES python3 HINTS /usr/bin NO_CACHE)
+  if(CMAKE_HOST_UNIX AND MEMSTATUS_BASH AND MEMSTATUS_PYTHON3)
+    add_test(NAME static.release
+      COMMAND "${MEMSTATUS_PYTHON3}" "${CMAKE_SOURCE_DIR}/tests/release/release_check.py" --pack --second-release
+              --root "${CMAKE_SOURCE_DIR}" --dist "${CMAKE_BINARY_DIR}/release" --exe $<TARGET_FILE:memstatus>)
+    set_tests_properties(static.release PROPERTIES LABELS "static;release" TIMEOUT 900)
+  else()
+    message(STATUS "static.release not registered: it runs on a Linux host with bash and Python 3")
+  endif()
+endif()
+
+if(NOT MEMSTATUS_WINDOWS_TESTS)
+  return()
+endif()
+
+# ---------------------------------------------------------------------------
+# The Windows tests of this tree's exes, and the other trees' tests.
+#
+# The 32-bit pass runs the shipped exe of the i686 tree, which the x86-64
+# tree's test exe starts: MEMSTATUS_I686_DIR is that tree (the presets set
+# it). The native tree's tests (MEMSTATUS_NATIVE_DIR, Linux) and the i686
+# tree's static checks are read into this tree's test list, so that one
+# `ctest` here runs everything.
+set(MEMSTATUS_I686_DIR "" CACHE PATH "Build tree of the shipped 32-bit exe, for the tests of that exe")
+set(MEMSTATUS_NATIVE_DIR "" CACHE PATH "Native build tree whose unit tests this tree's ctest runs too")
+if(NOT MEMSTATUS_I686_DIR)
+  message(STATUS "MEMSTATUS_I686_DIR is not set: the tests of the shipped 32-bit exe will fail (they need its build tree)")
+endif()
+
+if(CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
+  set(MEMSTATUS_UNDER_WINE TRUE)
+else()
+  set(MEMSTATUS_UNDER_WINE FALSE)
+endif()
+
+gtest_discover_tests(memstatus_win_tests
+  TEST_PREFIX "inprocess."
+  NO_PRETTY_VALUES
+  DISCOVERY_TIMEOUT ${MEMSTATUS_TEST_DISCOVERY_TIMEOUT})
+gtest_discover_tests(memstatus_system_tests
+  TEST_PREFIX "system."
+  NO_PRETTY_VALUES
+  DISCOVERY_TIMEOUT ${MEMSTATUS_TEST_DISCOVERY_TIMEOUT})
+
+if(MEMSTATUS_UNDER_WINE)
+  # The fixtures. Each side (see tests/wine/wine.sh) is a Wine prefix with its
+  # own X server: `win64` (64-bit only, made in seconds) runs the x86-64
+  # twin's tests, `wow64` (with the 32-bit side, built under emulation in
+  # minutes) runs the shipped 32-bit exe. Setting up the wow64 side overlaps
+  # the twin's tests. A cleanup test runs after the last test of its fixture,
+  # whether the tests passed, failed or timed out.
+  set(_wine "${CMAKE_SOURCE_DIR}/tests/wine/wine.sh" "${MEMSTATUS_WINE_DIR}")
+  foreach(side win64 wow64)
+    if(side STREQUAL "win64")
+      set(lock desktop)
+    else()
+      set(lock desktop.wow64)
+    endif()
+    add_test(NAME wine.${side}.start COMMAND ${_wine} start ${side})
+    add_test(NAME wine.${side}.stop COMMAND ${_wine} stop ${side})
+    set_tests_properties(wine.${side}.start PROPERTIES FIXTURES_SETUP wine_${side})
+    set_tests_properties(wine.${side}.stop PROPERTIES FIXTURES_CLEANUP wine_${side})
+    set_tests_properties(wine.${side}.start wine.${side}.stop PROPERTIES
+      LABELS wine RESOURCE_LOCK ${lock} TIMEOUT 1200)
+  endforeach()
+  # The 1023x768 desktop is a fixture too; tests/test_properties.cmake
+  # registers it, once it knows the cases that must run before it.
+endif()
+
+# Paths the 32-bit pass hands to the test exe. Under Wine they stay Unix
+# paths here; tests/wine/wine.sh turns them into Z:\ paths.
+set(_i686_exe "")
+set(_i686_test_exe "")
+if(MEMSTATUS_I686_DIR)
+  set(_i686_exe "${MEMSTATUS_I686_DIR}/memstatus.exe")
+  set(_i686_test_exe "${MEMSTATUS_I686_DIR}/memstatus_test.exe")
+  if(NOT MEMSTATUS_UNDER_WINE)
+    file(TO_NATIVE_PATH "${_i686_exe}" _i686_exe)
+    file(TO_NATIVE_PATH "${_i686_test_exe}" _i686_test_exe)
+  endif()
+endif()
+
+# A GoogleTest DLL (MSYS2) and its C++ runtime are found through PATH.
+set(_gtest_dll_dir "")
+if(MEMSTATUS_GTEST_SHARED AND NOT MEMSTATUS_UNDER_WINE)
+  get_target_property(_gtest_dll GTest::gtest LOCATION)
+  get_filename_component(_gtest_dll_dir "${_gtest_dll}" DIRECTORY)
+  file(TO_NATIVE_PATH "${_gtest_dll_dir}" _gtest_dll_dir)
+endif()
+
+set(_settings "${CMAKE_CURRENT_BINARY_DIR}/memstatus_test_settings.cmake")
+file(WRITE "${_settings}"
+  "# Written by CMake (tests/tests.cmake): read by CTest.\n"
+  "set(MEMSTATUS_UNDER_WINE ${MEMSTATUS_UNDER_WINE})\n"
+  "set(MEMSTATUS_WINE [==[${CMAKE_SOURCE_DIR}/tests/wine/wine.sh]==] [==[${MEMSTATUS_WINE_DIR}]==])\n"
+  "set(MEMSTATUS_I686_EXE [==[${_i686_exe}]==])\n"
+  "set(MEMSTATUS_I686_TEST_EXE [==[${_i686_test_exe}]==])\n"
+  "set(MEMSTATUS_GTEST_DLL_DIR [==[${_gtest_dll_dir}]==])\n"
+  "set(MEMSTATUS_OTHER_TREES [==[${MEMSTATUS_NATIVE_DIR};${MEMSTATUS_I686_DIR}]==])\n"
+  "include([==[${CMAKE_SOURCE_DIR}/tests/test_properties.cmake]==])\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_settings}")

@@ -1,0 +1,322 @@
+#!/usr/bin/env bash
+# Runs the Windows programs of this project under 64-bit Wine on Linux, for
+# CTest (as the cross-compiling emulator and as the fixtures that set up and
+# tear down what the tests share) and for the scripts.
+#
+#   wine.sh STATE_DIR run EXE [ARGS...]   run EXE and pass its exit code on
+#   wine.sh STATE_DIR start SIDE          prefix ready, X server and wineserver up
+#   wine.sh STATE_DIR stop SIDE           end every program, wineserver and X server of SIDE
+#   wine.sh STATE_DIR desktop SIDE WxH    size of the virtual desktop from now on
+#   wine.sh STATE_DIR prefix SIDE         only make the prefix ready (no display needed)
+#   wine.sh STATE_DIR env SIDE            print the environment of SIDE as shell exports
+#
+# A side is one Wine prefix with its own X server and wineserver, under
+# STATE_DIR/SIDE:
+#   win64  no 32-bit side: wineboot takes seconds. Runs the x86-64 twin (the
+#          tests, scripts/run.sh).
+#   wow64  with the 32-bit side, which wineboot builds under user-mode
+#          emulation here (2-3 minutes, scripts/setup-emulation.sh first).
+#          Runs the shipped 32-bit exe.
+# `run` takes its side from MEMSTATUS_WINE_SIDE (default win64). Each side's
+# X server and Wine desktop are its own, so the two sides' windows never meet.
+set -uo pipefail
+
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+# Bump when the preparation of a prefix below changes: older prefixes are redone.
+STAMP_CONTENT="memstatus-prefix v1"
+DEFAULT_DESKTOP=1024x768
+
+say() { printf 'wine.sh: %s\n' "$*" >&2; }
+
+[ $# -ge 2 ] || { say "usage: wine.sh STATE_DIR run|start|stop|desktop|prefix|env ..."; exit 2; }
+STATE=$1
+COMMAND=$2
+shift 2
+
+side_paths() {  # SIDE
+  case $1 in
+    win64 | wow64) ;;
+    *) say "unknown side '$1' (win64 or wow64)"; exit 2 ;;
+  esac
+  SIDE=$1
+  DIR=$STATE/$SIDE
+  PREFIX=$DIR/prefix
+  mkdir -p "$DIR"
+}
+
+wine_env() {
+  export WINEPREFIX=$PREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine's ANSI code page follows the locale: zh_CN.UTF-8 gives 936 (GBK),
+  # the code page of the program's texts.
+  export LC_ALL=zh_CN.UTF-8
+  unset WINELOADER WINESERVER_PATH
+  if [ "$SIDE" = win64 ]; then
+    # Keeps this prefix free of the 32-bit side. Where 32-bit Wine runs
+    # through qemu-i386 (scripts/setup-emulation.sh), wineboot would build
+    # that side under emulation for minutes; with a CPU model qemu does not
+    # know, every 32-bit start here fails at once, as it does on a machine
+    # without 32-bit Wine. Nothing on this side starts a 32-bit program.
+    export QEMU_CPU=no-32-bit-programs-on-this-side
+  else
+    unset QEMU_CPU
+  fi
+}
+
+alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+
+# The X server of the side, when one was started and still runs.
+xvfb_pid() {
+  local pid
+  pid=$(cat "$DIR/xvfb.pid" 2>/dev/null) || return 1
+  alive "$pid" && grep -qa Xvfb "/proc/$pid/cmdline" 2>/dev/null && echo "$pid"
+}
+
+# Ends every Windows program of the side and its wineserver (also a
+# persistent one), at once.
+kill_wine() {
+  "$WINESERVER" -k >/dev/null 2>&1
+  timeout 20 "$WINESERVER" -w >/dev/null 2>&1
+  return 0
+}
+
+# A wineserver that stays up between the tests, so that each test start does
+# not wait for a new server and Wine's own services. Started detached, with
+# no terminal or pipe of anyone's: CTest waits for every process that holds a
+# test's output. When one already runs, the new one exits at once.
+start_wineserver() {
+  setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1
+  return 0
+}
+
+winepath_w() { printf 'Z:%s' "$(printf '%s' "$1" | tr '/' '\\')"; }
+
+# Makes the prefix ready once: wineboot, fonts, registry. Later calls find
+# the stamp and return at once. Serialised by a lock, because the first test
+# list at build time and a fixture may both ask for it.
+ensure_prefix() {
+  exec 8>"$DIR/prefix.lock"
+  flock 8
+  local wow64_kernel=$PREFIX/drive_c/windows/syswow64/kernel32.dll
+  if [ "$(cat "$PREFIX/.memstatus-stamp" 2>/dev/null)" = "$STAMP_CONTENT" ] &&
+     { [ "$SIDE" = win64 ] || [ -f "$wow64_kernel" ]; }; then
+    exec 8>&-
+    return 0
+  fi
+  local started=$SECONDS log=$DIR/wineboot.log limit=120
+  if [ "$SIDE" = wow64 ]; then
+    limit=900
+    say "creating the Wine prefix $PREFIX with its 32-bit side (2-3 minutes under emulation)"
+  else
+    say "creating the Wine prefix $PREFIX (64-bit only)"
+  fi
+  kill_wine
+  rm -rf "$PREFIX"
+  mkdir -p "$PREFIX"
+  # Output to a file: wineboot leaves a wineserver and Wine's services
+  # running for a while, and they would hold a pipe open.
+  if ! timeout "$limit" "$WINE" wineboot --init </dev/null >"$log" 2>&1; then
+    say "wineboot failed or took longer than $limit s; its output:"; tail -n 20 "$log" >&2
+    exec 8>&-; return 1
+  fi
+  timeout 60 "$WINESERVER" -w
+  if [ "$SIDE" = wow64 ] && [ ! -f "$wow64_kernel" ]; then
+    say "the prefix has no 32-bit side: 32-bit Wine does not run here (run scripts/setup-emulation.sh, then try again)"
+    exec 8>&-; return 1
+  fi
+  local fonts=$PREFIX/drive_c/windows/Fonts
+  mkdir -p "$fonts"
+  # Wine's own fonts (Marlett draws the caption buttons) ...
+  cp -f /usr/share/wine/fonts/* "$fonts/"
+  # ... and a CJK font, also linked behind the usual Chinese face names so
+  # that GDI finds it whatever face a program asks for.
+  cp -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/"
+  local reg=$DIR/setup.reg
+  # UTF-16 with its byte-order mark, so that regedit reads 宋体 as written
+  # whatever the locale.
+  {
+    printf '\xff\xfe'
+    sed "s/@DESKTOP@/$DEFAULT_DESKTOP/; s/\$/\r/" <<'EOF' | iconv -f UTF-8 -t UTF-16LE
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]
+"WenQuanYi Micro Hei & WenQuanYi Micro Hei Mono (TrueType)"="wqy-microhei.ttc"
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"SimSun"="WenQuanYi Micro Hei"
+"NSimSun"="WenQuanYi Micro Hei"
+"SimHei"="WenQuanYi Micro Hei"
+"Microsoft YaHei"="WenQuanYi Micro Hei"
+"宋体"="WenQuanYi Micro Hei"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer]
+"Desktop"="Default"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
+"Default"="@DESKTOP@"
+EOF
+  } >"$reg"
+  if ! timeout 60 "$WINE" regedit /S "$(winepath_w "$reg")" </dev/null >>"$log" 2>&1; then
+    say "regedit failed"; exec 8>&-; return 1
+  fi
+  timeout 60 "$WINESERVER" -w
+  rm -f "$reg"
+  echo "$DEFAULT_DESKTOP" >"$PREFIX/.memstatus-desktop"
+  echo "$STAMP_CONTENT" >"$PREFIX/.memstatus-stamp"
+  say "prefix ready in $((SECONDS - started)) s"
+  exec 8>&-
+}
+
+# The size of Wine's virtual desktop for the programs started from now on.
+# Explorer reads it when it starts, so the wineserver (and with it every
+# program of the side) ends and starts again.
+set_desktop() {  # WxH
+  local size=$1
+  [[ $size =~ ^[0-9]+x[0-9]+$ ]] || { say "desktop size '$size' is not WxH"; return 2; }
+  [ "$(cat "$PREFIX/.memstatus-desktop" 2>/dev/null)" = "$size" ] && return 0
+  kill_wine
+  timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$size" /f </dev/null >/dev/null 2>&1 ||
+    { say "could not set the desktop size $size"; return 1; }
+  kill_wine
+  echo "$size" >"$PREFIX/.memstatus-desktop"
+  say "desktop size $size"
+}
+
+start_xvfb() {
+  local old dfile pid i
+  old=$(xvfb_pid) && { kill "$old" 2>/dev/null; }
+  rm -f "$DIR/xvfb.pid" "$DIR/display"
+  dfile=$DIR/display.tmp
+  : >"$dfile"
+  # Detached and with no pipe of CTest's: the X server outlives this setup
+  # test, until the cleanup test ends it.
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" </dev/null >"$DIR/xvfb.log" 2>&1 &
+  pid=$!
+  for ((i = 0; i < 300; i++)); do
+    [ -s "$dfile" ] && break
+    alive "$pid" || break
+    sleep 0.1
+  done
+  if [ ! -s "$dfile" ]; then
+    say "Xvfb did not start; its output:"; cat "$DIR/xvfb.log" >&2
+    kill "$pid" 2>/dev/null
+    return 1
+  fi
+  echo "$pid" >"$DIR/xvfb.pid"
+  echo ":$(tr -d '[:space:]' <"$dfile")" >"$DIR/display"
+  rm -f "$dfile"
+}
+
+stop_xvfb() {
+  local pid i
+  pid=$(xvfb_pid) || { rm -f "$DIR/xvfb.pid" "$DIR/display"; return 0; }
+  kill "$pid" 2>/dev/null
+  for ((i = 0; i < 100; i++)); do
+    alive "$pid" || break
+    sleep 0.1
+  done
+  alive "$pid" && kill -9 "$pid" 2>/dev/null
+  rm -f "$DIR/xvfb.pid" "$DIR/display"
+}
+
+# The display of the side's X server, or the caller's own display when the
+# side has none running (scripts/run.sh with DISPLAY set; listing tests).
+use_display() {
+  if xvfb_pid >/dev/null; then
+    DISPLAY=$(cat "$DIR/display")
+    export DISPLAY
+  fi
+}
+
+cmd_start() {
+  # Leftovers of an earlier run that could not clean up (killed) go first.
+  wine_env
+  kill_wine
+  stop_xvfb
+  ensure_prefix || return 1
+  start_xvfb || return 1
+  export DISPLAY
+  DISPLAY=$(cat "$DIR/display")
+  set_desktop "$DEFAULT_DESKTOP" || return 1
+  start_wineserver
+  say "$SIDE: X server $DISPLAY, prefix $PREFIX, desktop $(cat "$PREFIX/.memstatus-desktop")"
+}
+
+cmd_stop() {
+  wine_env
+  kill_wine
+  stop_xvfb
+  rm -f "$DIR/running"
+}
+
+# Runs a Windows program as CTest (or a script) asked. Its output goes
+# through a file that this script copies out while it runs: a Windows
+# program's Wine helpers can outlive it for seconds and would keep a pipe
+# open, and CTest waits for the pipe.
+cmd_run() {
+  [ $# -ge 1 ] || { say "run: no program given"; return 2; }
+  side_paths "${MEMSTATUS_WINE_SIDE:-win64}"
+  wine_env
+  ensure_prefix || return 1
+  use_display
+  # A test killed at its time limit cannot end the programs it started; its
+  # marker is still here, and the next start on the side ends them first.
+  local marker=$DIR/running previous
+  previous=$(cat "$marker" 2>/dev/null)
+  if [ -n "$previous" ] && ! alive "$previous"; then
+    say "an earlier program on $SIDE did not end normally (time limit?): ending what it left behind"
+    kill_wine
+  fi
+  # Paths handed to the program in these variables are Unix paths; the
+  # program reads them as Windows paths on the Z: drive.
+  local var
+  for var in MEMSTATUS_EXE MEMSTATUS_TEST_EXE MEMSTATUS_I686_EXE MEMSTATUS_I686_TEST_EXE MEMSTATUS_ARTIFACTS_DIR; do
+    if [[ ${!var:-} == /* ]]; then
+      export "$var=$(winepath_w "${!var}")"
+    fi
+  done
+  if xvfb_pid >/dev/null; then start_wineserver; fi
+  local out
+  out=$(mktemp --suffix=.log "$DIR/run.XXXXXX")
+  "$WINE" "$@" </dev/null >"$out" 2>&1 &
+  local pid=$!
+  echo "$pid" >"$marker"
+  # Whatever signal ends this script (CTest's time limit, Ctrl-C) ends the
+  # program too.
+  trap 'kill -9 "$pid" 2>/dev/null; rm -f "$out"; exit 143' TERM INT HUP
+  tail -s 0.2 --pid="$pid" -n +1 -f "$out"
+  wait "$pid"
+  local rc=$?
+  rm -f "$out"
+  [ "$(cat "$marker" 2>/dev/null)" = "$pid" ] && rm -f "$marker"
+  return $rc
+}
+
+case $COMMAND in
+  run) cmd_run "$@" ;;
+  start | stop | prefix | env | desktop)
+    [ $# -ge 1 ] || { say "$COMMAND: which side (win64 or wow64)?"; exit 2; }
+    side_paths "$1"
+    shift
+    case $COMMAND in
+      start) cmd_start ;;
+      stop) cmd_stop ;;
+      prefix) wine_env && ensure_prefix ;;
+      desktop)
+        [ $# -ge 1 ] || { say "desktop: which size (WxH)?"; exit 2; }
+        wine_env && ensure_prefix && set_desktop "$1" || exit 1
+        # Back up at once, so that the next test need not start it.
+        if xvfb_pid >/dev/null; then use_display; start_wineserver; fi
+        ;;
+      env)
+        wine_env
+        use_display
+        for var in WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES LC_ALL QEMU_CPU DISPLAY; do
+          [ -n "${!var:-}" ] && printf 'export %s=%q\n' "$var" "${!var}"
+        done
+        [ -n "${QEMU_CPU:-}" ] || echo 'unset QEMU_CPU'
+        ;;
+    esac
+    ;;
+  *) say "unknown command '$COMMAND'"; exit 2 ;;
+esac
