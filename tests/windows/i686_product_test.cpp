@@ -26,9 +26,11 @@ using probe::Place;
 using namespace controls;
 
 // A 32-bit start under emulation takes about a minute on a quiet machine
-// and up to five on a busy one: wait long, but never without bound.
+// and up to five on a busy one: wait long, but never without bound. Ending
+// is slow there too: on a machine at a load of seven, the 32-bit program
+// still ran 60 s after its error box was dismissed.
 constexpr DWORD kEmulatedWindowTimeoutMs = 600000;
-constexpr DWORD kEmulatedExitTimeoutMs = 60000;
+constexpr DWORD kEmulatedExitTimeoutMs = 300000;
 
 // The path in the environment variable, or empty with a message that says
 // what to set.
