@@ -22,38 +22,18 @@ import subprocess
 import sys
 import tempfile
 import time
-import xml.etree.ElementTree as ET
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
+sys.path.insert(0, os.path.join(HERE, "..", "static"))
 import package_release  # noqa: E402  (the version and the zip's name)
+from checks import Checks  # noqa: E402
 
 ENTRIES = ["memstatus.exe", "README.txt", "LICENSE.txt"]
 BOM = b"\xef\xbb\xbf"
 
 
-class Checks:
-    def __init__(self):
-        self.results = []  # (name, ok, message)
-
-    def check(self, name, ok, message=""):
-        self.results.append((name, bool(ok), message))
-        print(f"  [{'PASS' if ok else 'FAIL'}] {name}{': ' + message if message else ''}", flush=True)
-        return ok
-
-    def failures(self):
-        return sum(1 for _, ok, _ in self.results if not ok)
-
-    def write_junit(self, path, suite):
-        root = ET.Element("testsuites", tests=str(len(self.results)), failures=str(self.failures()), errors="0")
-        ts = ET.SubElement(root, "testsuite", name=suite, tests=str(len(self.results)),
-                           failures=str(self.failures()), errors="0")
-        for name, ok, message in self.results:
-            tc = ET.SubElement(ts, "testcase", name=name, classname=suite)
-            if not ok:
-                ET.SubElement(tc, "failure", message=message or "failed")
-        ET.ElementTree(root).write(path, encoding="utf-8", xml_declaration=True)
 
 
 def crlf_only(data):

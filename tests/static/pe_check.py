@@ -18,6 +18,8 @@ import xml.etree.ElementTree as ET
 
 import pefile
 
+from checks import Checks
+
 # DLLs that every Windows has; the exe must need nothing else beside it.
 SYSTEM_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "advapi32.dll",
@@ -123,26 +125,6 @@ DLL_FLAGS = [
 ]
 
 
-class Checks:
-    def __init__(self):
-        self.results = []  # (name, ok, message)
-
-    def check(self, name, ok, message=""):
-        self.results.append((name, bool(ok), message))
-        print(f"  [{'PASS' if ok else 'FAIL'}] {name}{': ' + message if message else ''}")
-
-    def failures(self):
-        return sum(1 for _, ok, _ in self.results if not ok)
-
-    def write_junit(self, path, suite):
-        root = ET.Element("testsuites", tests=str(len(self.results)), failures=str(self.failures()), errors="0")
-        ts = ET.SubElement(root, "testsuite", name=suite, tests=str(len(self.results)),
-                           failures=str(self.failures()), errors="0")
-        for name, ok, message in self.results:
-            tc = ET.SubElement(ts, "testcase", name=name, classname=suite)
-            if not ok:
-                ET.SubElement(tc, "failure", message=message or "failed")
-        ET.ElementTree(root).write(path, encoding="utf-8", xml_declaration=True)
 
 
 def split_version(ms, ls):
