@@ -40,14 +40,15 @@ build_tree() {
   mkdir -p "$BUILD"
   if [ ! -f "$dir/CMakeCache.txt" ] || [ "$ROOT/CMakePresets.json" -nt "$dir/CMakeCache.txt" ]; then
     log "configuring $name"
-    run_child cmake --preset "linux-$name" >"$dir.configure.log" 2>&1 || {
+    # Presets are read from the current folder, so run CMake from the tree's.
+    run_child env -C "$ROOT" cmake --preset "linux-$name" >"$dir.configure.log" 2>&1 || {
       cat "$dir.configure.log" >&2; log "configuring $name failed"; return 1; }
     touch "$dir/CMakeCache.txt"
   fi
   local targets=()
   (($#)) && targets=(--target "$@")
   log "building $name${*:+ ($*)}"
-  run_child cmake --build --preset "linux-$name" -j "$(nproc)" "${targets[@]}" >"$dir.build.log" 2>&1 || {
+  run_child env -C "$ROOT" cmake --build --preset "linux-$name" -j "$(nproc)" "${targets[@]}" >"$dir.build.log" 2>&1 || {
     tail -n 60 "$dir.build.log" >&2
     log "build of $name failed, full log: $dir.build.log"
     return 1; }
@@ -138,7 +139,7 @@ run_ctest() {
   local logf=$1
   shift
   : >"$logf"
-  setsid -w ctest --preset linux-x86_64 "$@" >"$logf" 2>&1 &
+  setsid -w env -C "$ROOT" ctest --preset linux-x86_64 "$@" >"$logf" 2>&1 &
   CHILD_PID=$!
   # The live view runs beside it, so that the script waits in `wait`, where
   # a signal reaches its trap at once.
