@@ -133,6 +133,16 @@ void AppendWindowIcon(HWND window, const char* name, WPARAM which, int widthMetr
         DeleteDC(dc);
 }
 
+BOOL CALLBACK FindTimerWindow(HWND hwnd, LPARAM found)
+{
+    char name[32];
+    if (GetClassNameA(hwnd, name, sizeof name) && lstrcmpA(name, "MemStatusTimer") == 0) {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 } // namespace
 
 bool SeamFailsAllocation(std::size_t bytes)
@@ -150,6 +160,16 @@ bool SeamFailsAllocation(std::size_t bytes)
 void SeamWindowShown(void* window)
 {
     g_windowShown = true;
+    // Whether the timer's first tick is already due tells from when it
+    // counts: ticks are never early, so one counted from this showing
+    // cannot have fallen due yet, while one counted from the timer's
+    // creation has once the first refresh took longer than an interval.
+    HWND timer = nullptr;
+    EnumChildWindows(static_cast<HWND>(window), FindTimerWindow, reinterpret_cast<LPARAM>(&timer));
+    if (timer)
+        SeamLogTickPending(timer);
+    else
+        SeamLog("tick-pending", "no-timer");
     char path[MAX_PATH];
     if (!ReadSetting("MEMSTATUS_TEST_ICON_FILE", path, sizeof path))
         return;
@@ -223,6 +243,16 @@ void SeamSlowRefresh()
     uint32_t milliseconds;
     if (ReadNumberSetting("MEMSTATUS_TEST_REFRESH_SLEEP_MS", &milliseconds))
         Sleep(milliseconds);
+}
+
+void SeamLogTickPending(void* timerWindow)
+{
+    // A question to the queue, not a clock: it holds however late this
+    // process runs. PM_NOREMOVE leaves the tick where it is.
+    MSG message;
+    const bool pending = PeekMessageA(&message, static_cast<HWND>(timerWindow), WM_TIMER, WM_TIMER,
+                                      PM_NOREMOVE | PM_NOYIELD) != FALSE;
+    SeamLog("tick-pending", pending ? "yes" : "no");
 }
 
 void SeamLogSystemMenu(void* window)

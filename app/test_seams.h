@@ -26,8 +26,12 @@ bool SeamFailsLookup();
 bool SeamFailsControl(uint32_t controlId);
 void SeamReplaceSample(MemoryStatusRecord* sample);
 void SeamSlowRefresh();
-// The window has just been shown for the first time.
+// The window has just been shown for the first time; logs "tick-pending"
+// for its timer as below.
 void SeamWindowShown(void* window);
+// Logs "tick-pending yes" when a tick of this timer window has fallen due and
+// waits in the queue, else "tick-pending no".
+void SeamLogTickPending(void* timerWindow);
 // The user is in the window's system menu and the menu waits for input:
 // logs "menu-idle", one "menu-item <command> <on|grey> <key>" per item, and
 // "menu-end".
@@ -42,6 +46,7 @@ inline bool SeamFailsControl(uint32_t) { return false; }
 inline void SeamReplaceSample(MemoryStatusRecord*) {}
 inline void SeamSlowRefresh() {}
 inline void SeamWindowShown(void*) {}
+inline void SeamLogTickPending(void*) {}
 inline void SeamLogSystemMenu(void*) {}
 inline void SeamLog(const char*, const char* = "") {}
 inline void SeamLogNumber(const char*, uint32_t) {}

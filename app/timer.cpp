@@ -29,6 +29,9 @@ LRESULT RefreshTimer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER: {
         LRESULT result = WindowBase::HandleMessage(message, wParam, lParam);
         RaiseEvent(m_windowId, m_controlId, event::kTimerPeriodic);
+        // Last, once the tick is handled: shows whether the next one already
+        // waits (after a refresh longer than the interval it must).
+        SeamLogTickPending(m_hwnd);
         return result;
     }
     case WM_DESTROY:

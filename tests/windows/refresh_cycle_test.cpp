@@ -304,8 +304,13 @@ TEST(RefreshCycle, ProductShowsWhatGlobalMemoryStatusReports) {
 
 // ---------------------------------------------------------------------------
 // Tick timing, read from the program's own clock in the log: the first tick
-// is counted from the timer's creation, not from the window's showing; one
-// tick a second follows, not none or a burst; and the interval is 1000 ms.
+// is never early, the interval is 1000 ms, and ticks missed during a pause do
+// not pile up. That the first tick counts from the timer's creation and not
+// from the window's showing is a question of order, not of time, and is asked
+// with a first refresh longer than the interval in the test after this one:
+// any upper bound on the time to the first tick breaks when a busy machine
+// stalls the program between the timer's creation and the window's showing
+// (1.7 s and 4.7 s were seen).
 TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
   TestBuild program(kDistinct);
   ASSERT_TRUE(program.Start()) << program.child().error();
@@ -323,14 +328,8 @@ TEST(RefreshCycle, TicksComeAboutOnceASecondFromTheTimersCreation) {
   const DWORD started = log[timer].tick;
   const DWORD first_tick = log[begins[1]].tick - started;
   const DWORD shown_at = log[Find(log, "window-shown")].tick - started;
+  // Ticks are never early, however busy the machine.
   EXPECT_GE(first_tick, 900u) << Dump(log);
-  EXPECT_LE(first_tick, 1500u) << Dump(log);
-  // Five ticks within the first five and a half seconds of the timer.
-  size_t ticks = 0;
-  for (size_t k = 1; k < begins.size(); ++k)
-    if (log[begins[k]].tick - started <= 5500) ++ticks;
-  EXPECT_GE(ticks, 4u) << Dump(log);
-  EXPECT_LE(ticks, 6u) << Dump(log);
 
   // The interval: the median of the seven gaps between the eight ticks. A
   // tick is never early but often late on a busy machine, and the schedule
@@ -416,17 +415,36 @@ TEST(RefreshCycle, ARefreshLongerThanTheIntervalIsFollowedByOneMoreNotAQueue) {
   for (size_t i = 0; i < sequence.size(); ++i) alternating += i % 2 ? 'e' : 'b';
   EXPECT_EQ(alternating, sequence) << Dump(log);
 
-  // The tick that fell due during the long first refresh runs right after
-  // the window shows, and each long refresh is followed at once by one more.
-  const std::vector<size_t> begins = Positions(log, "refresh-begin");
-  const std::vector<size_t> ends = Positions(log, "refresh-end");
+  // The timer was created before the first refresh, which took one and a
+  // half intervals, so when the window shows its first tick is already due
+  // and waits: the timer counts from its creation. A timer counted from the
+  // showing could not have one waiting then, ticks are never early. After
+  // each tick's long refresh the next tick waits in the same way, so one
+  // more refresh follows at once; and each tick brings exactly one refresh,
+  // so the ticks that fell due during it do not queue up as refreshes.
+  // Asked of the program's queue (the test build logs "tick-pending" at the
+  // showing and after each tick), not timed: a busy machine can stall the
+  // program for any time between two events, but cannot change their order.
+  // b, e: a refresh begins, ends; s: the window shows; t, n: a tick waits,
+  // does not.
   const size_t shown = Find(log, "window-shown");
   ASSERT_NE(kNone, shown) << Dump(log);
-  ASSERT_GE(begins.size(), 5u);
-  EXPECT_LT(log[begins[1]].tick - log[shown].tick, 500u) << Dump(log);
-  for (size_t k = 1; k + 1 < begins.size() && k < ends.size(); ++k)
-    EXPECT_LT(log[begins[k + 1]].tick - log[ends[k]].tick, 500u) << "no refresh right after refresh " << k << "\n"
-                                                                   << Dump(log);
+  std::string order;
+  for (const LogEntry& e : log) {
+    if (e.event == "refresh-begin") order += 'b';
+    if (e.event == "refresh-end") order += 'e';
+    if (e.event == "window-shown") order += 's';
+    if (e.event == "tick-pending") order += e.detail == "yes" ? 't' : 'n';
+  }
+  std::string expected = "best";
+  for (size_t k = 1; k < Count(log, "refresh-begin"); ++k) expected += "bet";
+  EXPECT_EQ(expected.substr(0, 4), order.substr(0, 4))
+      << "no tick waited when the window showed, one and a half intervals after the timer's creation "
+         "(b, e: refresh begins, ends; s: shown; t, n: a tick waits, does not)\n"
+      << Dump(log);
+  EXPECT_EQ(expected, order) << "not exactly one refresh per tick, each followed by a waiting tick "
+                                "(b, e: refresh begins, ends; s: shown; t, n: a tick waits, does not)\n"
+                             << Dump(log);
 
   // The close came after the refresh it waited for, and no refresh ran once
   // the close had begun.
