@@ -6,8 +6,7 @@
 #
 #   bash scripts/release.sh [OUTPUT_DIR]      (default: dist/ in the tree)
 #
-# Environment (optional): MEMSTATUS_BUILD_DIR as for the other scripts;
-# SOURCE_DATE_EPOCH, the time stamped on the zip's entries (default: the
+# Environment (optional): SOURCE_DATE_EPOCH, the time stamped on the zip's entries (default: the
 # time of the HEAD commit; needed where the tree is no git checkout).
 set -euo pipefail
 LOG_TAG=release

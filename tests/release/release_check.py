@@ -75,12 +75,12 @@ def copy_tree(root, dest):
 
 
 def second_release(checks, root, zip_path, epoch):
-    """Makes the release again from a copy of the tree in another folder, with
-    a build folder of its own, and compares the zip's bytes."""
+    """Makes the release again from a copy of the tree in another folder (which
+    builds in its own build/ folder there), and compares the zip's bytes."""
     with tempfile.TemporaryDirectory(prefix="memstatus-release-") as tmp:
-        tree, out, build = (os.path.join(tmp, d) for d in ("tree", "dist", "build"))
+        tree, out = (os.path.join(tmp, d) for d in ("tree", "dist"))
         copy_tree(root, tree)
-        env = dict(os.environ, MEMSTATUS_BUILD_DIR=build, SOURCE_DATE_EPOCH=str(epoch))
+        env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch))
         run = subprocess.run(["bash", os.path.join(tree, "scripts", "release.sh"), out], env=env,
                              capture_output=True, text=True)
         second = os.path.join(out, os.path.basename(zip_path))
