@@ -67,13 +67,21 @@ start_wine_session() {
   WINE_STARTED=1
   "$WINE_SH" "$WINE_STATE" start win64 || return 1
   "$WINE_SH" "$WINE_STATE" desktop win64 "${1:-1024x768}" || return 1
-  eval "$("$WINE_SH" "$WINE_STATE" env win64)"
+  export_wine_env
 }
 # The prefix without an X server of its own, for the caller's DISPLAY.
 prepare_wine() {
   "$WINE_SH" "$WINE_STATE" prefix win64 &&
     "$WINE_SH" "$WINE_STATE" desktop win64 "${1:-1024x768}" &&
-    eval "$("$WINE_SH" "$WINE_STATE" env win64)"
+    export_wine_env
+}
+# Wine's variables, LC_ALL=zh_CN.UTF-8 among them, exported for the children.
+# This shell cannot take that locale on the first run: setup.sh generated it
+# after the shell started, and glibc remembers for the life of a process that
+# it found no locale archive. Bash's warning about it is noise, so it is
+# dropped; the programs started from here are new processes and find it.
+export_wine_env() {
+  eval "$("$WINE_SH" "$WINE_STATE" env win64)" 2>/dev/null
 }
 # Ends every program in the prefix, its wineserver and the X server.
 stop_wine() {
