@@ -15,7 +15,8 @@
 #   size      build/i686/memstatus.exe (goal <= 40,960 bytes)
 #   soak      100,000 refreshes: GDI and USER objects, handles and private
 #             bytes unchanged, working set not grown; private bytes and
-#             working set after it against the plain window (goal <= 1.05x)
+#             working set after it against the plain window after the same
+#             soak (goal <= 1.05x)
 #
 # Environment (optional): MEMSTATUS_BENCH_ARGS (passed to the benchmark exe,
 # e.g. "--runs 3 --reps 5"), MEMSTATUS_SOAK_REFRESHES (default 100000).
@@ -52,35 +53,39 @@ if [ $bench_rc -ne 0 ]; then
   cat "$RESULTS/ratios.log" >&2
 fi
 mapfile -t ratio_rows < <(grep -E '^\| (Refresh|Start-up|Private|Working)' "$RESULTS/ratios.md")
-# The plain window's medians, to set the soak's figures against.
-read -r plain_private plain_working < <(sed -n 's/^plain-memory: private \([0-9]*\) working-set \([0-9]*\).*/\1 \2/p' \
-  "$RESULTS/ratios.log" | tr -d '\r')
 
+# The soak runs twice, the same way: the plain window as the yardstick, then
+# the program. A window that has refreshed a hundred thousand times has
+# touched code that one refresh never reaches, so the program after its soak
+# is set against the plain window after the same soak.
 refreshes=${MEMSTATUS_SOAK_REFRESHES:-100000}
-log "soak: $refreshes refreshes"
-run_child env -C "$BUILD/x86_64" MEMSTATUS_SOAK_REFRESHES="$refreshes" timeout -k 10 3600 \
-  "$WINE" memstatus_system_tests.exe --gtest_filter='SoakTest.*' >"$RESULTS/soak.log" 2>&1
-soak_rc=$?
-soak_line=$(grep -E '^soak: ' "$RESULTS/soak.log" | tail -n 1 | tr -d '\r')
-if [ $soak_rc -eq 0 ]; then
-  soak_verdict=ok
-else
-  soak_verdict=MISSED
-  missed=1
-  tail -n 40 "$RESULTS/soak.log" >&2
-fi
+soak() {  # soak NAME EXE: runs the soak test on EXE; sets soak_rc and soak_line
+  log "soak of $1: $refreshes refreshes"
+  run_child env -C "$BUILD/x86_64" MEMSTATUS_EXE="$2" MEMSTATUS_SOAK_REFRESHES="$refreshes" timeout -k 10 3600 \
+    "$WINE" memstatus_system_tests.exe --gtest_filter='SoakTest.*' >"$RESULTS/soak-$1.log" 2>&1
+  soak_rc=$?
+  soak_line=$(grep -E '^soak: ' "$RESULTS/soak-$1.log" | tail -n 1 | tr -d '\r')
+  if [ $soak_rc -ne 0 ]; then
+    missed=1
+    tail -n 40 "$RESULTS/soak-$1.log" >&2
+  fi
+}
+soak plain memstatus_plain_window_test.exe
+plain_soak_line=$soak_line
+soak program memstatus.exe
+soak_verdict=ok
+[ $soak_rc -eq 0 ] || soak_verdict=MISSED
 stop_wine
 
 # The soak's memory: the working set must not grow, and what the program
-# holds after it must stay within the goal against the plain window.
+# holds after it must stay within the goal against the plain window's.
 memory_goal=1.05
-soak_figure() {  # soak_figure before|after "private bytes"|"working set"
-  sed -n "s/.*$1: [^;]*$2 \([0-9]*\).*/\1/p" <<<"$soak_line"
+soak_figure() {  # soak_figure LINE before|after "private bytes"|"working set"
+  sed -n "s/.*$2: [^;]*$3 \([0-9]*\).*/\1/p" <<<"$1"
 }
 soak_rows=()
-private_after=$(soak_figure after "private bytes")
-working_before=$(soak_figure before "working set")
-working_after=$(soak_figure after "working set")
+working_before=$(soak_figure "$soak_line" before "working set")
+working_after=$(soak_figure "$soak_line" after "working set")
 # The working set counts whole pages, and under Wine it is the resident size
 # of the Unix process, Wine's own libraries included: a page of code first
 # touched late in the soak, or dropped by the system and read back, shows as
@@ -96,19 +101,22 @@ else
   soak_rows+=("| Working set over the soak | not read | | | no growth (eight 4 kB pages allowed) | MISSED |")
   missed=1
 fi
-against_plain() {  # against_plain MEASURE PROGRAM_BYTES PLAIN_BYTES
-  if [ -z "$2" ] || [ -z "$3" ] || [ "$3" -eq 0 ]; then
+against_plain() {  # against_plain MEASURE "private bytes"|"working set"
+  local program plain
+  program=$(soak_figure "$soak_line" after "$2")
+  plain=$(soak_figure "$plain_soak_line" after "$2")
+  if [ -z "$program" ] || [ -z "$plain" ] || [ "$plain" -eq 0 ]; then
     soak_rows+=("| $1 | not read | | | <= ${memory_goal}x | MISSED |")
     missed=1
     return
   fi
   local ratio verdict=ok
-  ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", a / b }')
+  ratio=$(awk -v a="$program" -v b="$plain" 'BEGIN { printf "%.2f", a / b }')
   awk -v r="$ratio" -v g="$memory_goal" 'BEGIN { exit !(r <= g) }' || { verdict=MISSED; missed=1; }
-  soak_rows+=("| $1 | $(($2 / 1024)) kB | $(($3 / 1024)) kB | ${ratio}x | <= ${memory_goal}x | $verdict |")
+  soak_rows+=("| $1 | $((program / 1024)) kB | $((plain / 1024)) kB | ${ratio}x | <= ${memory_goal}x | $verdict |")
 }
-against_plain "Private bytes after the soak, against the plain window" "$private_after" "${plain_private:-}"
-against_plain "Working set after the soak, against the plain window" "$working_after" "${plain_working:-}"
+against_plain "Private bytes after the soak, against the plain window after the same soak" "private bytes"
+against_plain "Working set after the soak, against the plain window after the same soak" "working set"
 
 machine=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)
 {

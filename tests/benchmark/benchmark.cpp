@@ -18,9 +18,7 @@
 // window: the same tree of windows, classes, styles, places and texts.
 //
 // Prints a Markdown table and exits with 1 when a ratio misses its goal or a
-// run goes wrong. The plain window's memory medians go to stderr as one line
-// "plain-memory: private N working-set N" for the script, which sets the
-// soak's figures against them.
+// run goes wrong.
 //
 // usage: memstatus_benchmark_test [--runs N] [--reps N] [--iterations N]
 //                                 PROGRAM.exe PLAIN.exe BARE.exe
@@ -775,8 +773,6 @@ int main(int argc, char** argv)
     PrintRow("Private bytes after the first refresh, against the plain window", privateBytes, "kB", kMemoryGoal,
              1024);
     PrintRow("Working set after the first refresh, against the plain window", workingSet, "kB", kMemoryGoal, 1024);
-    std::fprintf(stderr, "plain-memory: private %.0f working-set %.0f\n", Median(privateBytes.yardstick),
-                 Median(workingSet.yardstick));
 
     SendMessageA(windows.main, WM_CLOSE, 0, 0);
     DrainMessages();

@@ -2,10 +2,11 @@
 // plainest way Win32 allows. The same 18 windows (the top-level window, two
 // "BUTTON" group boxes, thirteen labels, the canvas and the hidden timer
 // window) with the same classes, styles, extended styles, places, texts and
-// DEFAULT_GUI_FONT; one memory sample written as the same texts and the gauge
-// drawn once. Each control is created visible, straight into its parent, in
-// the order that gives the stacking the layout asks for; nothing is created
-// hidden, moved to another parent, restacked or held back.
+// DEFAULT_GUI_FONT; a memory sample written as the same texts and the gauge
+// drawn before the window shows, and again on every tick. Each control is
+// created visible, straight into its parent, in the order that gives the
+// stacking the layout asks for; nothing is created hidden, moved to another
+// parent, restacked or held back.
 //
 // It shares the layout table (places, captions, colours) with the program,
 // so the two cannot drift apart, and nothing else: no window layer, no
@@ -157,15 +158,25 @@ void DrawGauge(HWND canvas, int load)
 }
 
 // ---------------------------------------------------------------------------
-// The timer window only carries the one-second timer; its ticks do nothing
-// here, since the floor draws its figures once.
+// The timer window carries the one-second timer; each tick refreshes the
+// window (see Refresh below), as the program's does.
+
+void Refresh(HWND main);
 
 LRESULT CALLBACK TimerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CREATE)
+    switch (message) {
+    case WM_CREATE:
         SetTimer(hwnd, kTimerId, 1000, nullptr);
-    else if (message == WM_DESTROY)
+        return 0;
+    case WM_TIMER:
+        if (wParam == kTimerId)
+            Refresh(GetAncestor(hwnd, GA_ROOT));
+        return 0;
+    case WM_DESTROY:
         KillTimer(hwnd, kTimerId);
+        return 0;
+    }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -268,7 +279,32 @@ void ShowFigure(HWND main, uint32_t labelId, SIZE_T bytes)
     const uint32_t clipped = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
     char text[16];
     wsprintfA(text, "%u", clipped >> 10);
-    SetWindowTextA(HandleOf(labelId, main), text);
+    HWND label = HandleOf(labelId, main);
+    SetWindowTextA(label, text);
+    InvalidateRect(label, nullptr, FALSE);
+}
+
+// One memory sample shown: the load, the six figures and the gauge. Run
+// once before the window shows and on every tick, so that the window soaked
+// with refreshes is a yardstick for the program soaked the same way.
+void Refresh(HWND main)
+{
+    MEMORYSTATUS status;
+    GlobalMemoryStatus(&status);
+    char load[16];
+    wsprintfA(load, "%d %%", static_cast<int32_t>(status.dwMemoryLoad));
+    HWND loadLabel = HandleOf(ids::kLoadLabel, main);
+    SetWindowTextA(loadLabel, load);
+    InvalidateRect(loadLabel, nullptr, FALSE);
+    ShowFigure(main, ids::kTotalPhysLabel, status.dwTotalPhys);
+    ShowFigure(main, ids::kAvailPhysLabel, status.dwAvailPhys);
+    ShowFigure(main, ids::kTotalVirtualLabel, status.dwTotalVirtual);
+    ShowFigure(main, ids::kAvailVirtualLabel, status.dwAvailVirtual);
+    ShowFigure(main, ids::kTotalPageFileLabel, status.dwTotalPageFile);
+    ShowFigure(main, ids::kAvailPageFileLabel, status.dwAvailPageFile);
+    HWND canvas = HandleOf(ids::kUsageCanvas, main);
+    DrawGauge(canvas, static_cast<int>(status.dwMemoryLoad));
+    InvalidateRect(canvas, nullptr, FALSE);
 }
 
 } // namespace
@@ -299,18 +335,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     CreateChildren(main, ids::kUsageGroup);
     CreateChildren(main, ids::kFiguresGroup);
 
-    MEMORYSTATUS status;
-    GlobalMemoryStatus(&status);
-    char load[16];
-    wsprintfA(load, "%d %%", static_cast<int32_t>(status.dwMemoryLoad));
-    SetWindowTextA(HandleOf(ids::kLoadLabel, main), load);
-    ShowFigure(main, ids::kTotalPhysLabel, status.dwTotalPhys);
-    ShowFigure(main, ids::kAvailPhysLabel, status.dwAvailPhys);
-    ShowFigure(main, ids::kTotalVirtualLabel, status.dwTotalVirtual);
-    ShowFigure(main, ids::kAvailVirtualLabel, status.dwAvailVirtual);
-    ShowFigure(main, ids::kTotalPageFileLabel, status.dwTotalPageFile);
-    ShowFigure(main, ids::kAvailPageFileLabel, status.dwAvailPageFile);
-    DrawGauge(HandleOf(ids::kUsageCanvas, main), static_cast<int>(status.dwMemoryLoad));
+    Refresh(main);
     ShowWindow(main, SW_SHOW);
 
     MSG msg;
