@@ -32,8 +32,7 @@ from checks import Checks  # noqa: E402
 
 ENTRIES = ["memstatus.exe", "README.txt", "LICENSE.txt"]
 BOM = b"\xef\xbb\xbf"
-
-
+ARCHIVE_TREE_EPOCH = 1765584000  # 2025-12-13 00:00:00 UTC
 
 
 def crlf_only(data):
@@ -64,9 +63,15 @@ def check_text_entry(checks, name, data, source, want_bom):
 
 def copy_tree(root, dest):
     """The tree as it is now (tracked files with their changes, and files not
-    yet added), without build output or git's own folder."""
-    names = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-                           check=True, capture_output=True).stdout.split(b"\0")
+    yet added), without build output or git's own folder. A tree unpacked
+    from a source archive is copied whole, less its build and dist folders."""
+    try:
+        names = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                               check=True, capture_output=True).stdout.split(b"\0")
+    except (OSError, subprocess.CalledProcessError):
+        outputs = {os.path.join(root, d) for d in ("build", "dist", ".git")}
+        shutil.copytree(root, dest, ignore=lambda folder, _: [n for n in _ if os.path.join(folder, n) in outputs])
+        return
     for name in filter(None, (n.decode() for n in names)):
         src = os.path.join(root, name)
         if os.path.isfile(src):
@@ -131,6 +136,14 @@ def main():
     args = ap.parse_args()
 
     checks = Checks()
+    # A tree unpacked from a source archive has no commit to take the time
+    # from, and release.sh then asks for SOURCE_DATE_EPOCH. Any fixed time
+    # proves the packing as well, so this one is set for every packing here.
+    try:
+        package_release.source_time(args.root)
+    except SystemExit:
+        os.environ["SOURCE_DATE_EPOCH"] = str(ARCHIVE_TREE_EPOCH)
+        print(f"release_check: {args.root} has no commit; packing at SOURCE_DATE_EPOCH={ARCHIVE_TREE_EPOCH}")
     if args.pack:
         script = os.path.join(HERE, "..", "..", "scripts", "package_release.py")
         run = subprocess.run([sys.executable, script, "--root", args.root, "--exe", args.exe, "--out", args.dist],
