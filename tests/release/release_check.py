@@ -70,7 +70,11 @@ def copy_tree(root, dest):
                                check=True, capture_output=True).stdout.split(b"\0")
     except (OSError, subprocess.CalledProcessError):
         outputs = {os.path.join(root, d) for d in ("build", "dist", ".git")}
-        shutil.copytree(root, dest, ignore=lambda folder, _: [n for n in _ if os.path.join(folder, n) in outputs])
+
+        def skip_outputs(folder, entries):
+            return [e for e in entries if os.path.join(folder, e) in outputs]
+
+        shutil.copytree(root, dest, ignore=skip_outputs)
         return
     for name in filter(None, (n.decode() for n in names)):
         src = os.path.join(root, name)
