@@ -90,7 +90,74 @@ stop_wine() {
   WINE_STARTED=
 }
 kill_wine() { stop_wine; }
-cleanup_session() { stop_wine; }
+PICTURE_SIDE=
+# Stops every side that has a folder under build/wine (win64, wow64 and the
+# systems'), for a run that ends before its cleanup fixtures could.
+stop_all_sides() {
+  local dir
+  for dir in "$WINE_STATE"/*/; do
+    [ -d "$dir" ] && "$WINE_SH" "$WINE_STATE" stop "$(basename "$dir")" 2>/dev/null
+  done
+  return 0
+}
+cleanup_session() {
+  stop_wine
+  [ -z "$PICTURE_SIDE" ] || "$WINE_SH" "$WINE_STATE" stop "$PICTURE_SIDE"
+}
+
+# picture_of_window SIDE RECORD OUT.png: starts SIDE (its X server, prefix
+# and desktop), runs the test build with the memory record RECORD (the
+# fields as MEMSTATUS_TEST_RECORD takes them), waits until a refresh after
+# the window showed has ended, saves the centred 318x154 window as OUT.png,
+# ends the program with Esc and stops the side. The record makes the picture
+# the same on any machine: a live reading would show this one's memory.
+picture_of_window() {
+  local side=$1 record=$2 out=$3 work rc=0 i size
+  work=$(mktemp -d)
+  echo "$record" >"$work/record.txt"
+  install_cleanup_trap
+  "$WINE_SH" "$WINE_STATE" start "$side" || { rm -rf "$work"; return 1; }
+  PICTURE_SIDE=$side
+  local exe=$BUILD/x86_64/memstatus_test.exe
+  (
+    eval "$("$WINE_SH" "$WINE_STATE" env "$side")" 2>/dev/null
+    MEMSTATUS_TEST_RECORD=$(winepath_w "$work/record.txt") MEMSTATUS_TEST_LOG=$(winepath_w "$work/log.txt") \
+      exec env -C "$(dirname "$exe")" "$WINE" "$exe"
+  ) &
+  CHILD_PID=$!
+  # The window shows after the first refresh; the picture is taken after a
+  # later one has ended, so that the figures and gauge are on screen.
+  shown_refreshes() {
+    awk '/ window-shown/ { s = 1 } s && / refresh-end/ { n++ } END { print n + 0 }' "$work/log.txt" 2>/dev/null || echo 0
+  }
+  for ((i = 0; i < 600; i++)); do
+    [ "$(shown_refreshes)" -ge 2 ] && break
+    kill -0 "$CHILD_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  size=$(cat "$WINE_STATE/$side/prefix/.memstatus-desktop")
+  local width=${size%x*} height=${size#*x}
+  local display
+  display=$(cat "$WINE_STATE/$side/display")
+  if [ "$(shown_refreshes)" -lt 2 ]; then
+    log "$side: the window did not show the record in time"; rc=1
+  elif ! import -display "$display" -window root -crop "${size}+0+0" +repage "$work/desktop.png" 2>/dev/null ||
+       ! convert "$work/desktop.png" -crop "318x154+$(((width - 318) / 2))+$(((height - 154) / 2))" +repage "$out"; then
+    log "$side: no screenshot"; rc=1
+  fi
+  DISPLAY=$display xdotool mousemove $((width / 2)) $((height / 2)) key Escape 2>/dev/null
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$CHILD_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$CHILD_PID" 2>/dev/null
+  wait "$CHILD_PID" 2>/dev/null
+  CHILD_PID=
+  "$WINE_SH" "$WINE_STATE" stop "$side"
+  PICTURE_SIDE=
+  rm -rf "$work"
+  return $rc
+}
 
 # Unix path -> Windows path through the Z: drive.
 winepath_w() { printf 'Z:%s' "$(printf '%s' "$1" | tr '/' '\\')"; }
@@ -140,9 +207,11 @@ kill_child() {
 
 # run_ctest LOG [ctest arguments...]: runs ctest with the Linux x86-64 preset
 # (every test, through the other trees too) in its own process group, shows
-# its output as it comes and keeps it in LOG. Sets CTEST_PASSED and
-# CTEST_FAILED from CTest's own summary line; a run that ended without one
-# (or with an error and no failed test) counts one failure.
+# its output as it comes and keeps it in LOG. Sets CTEST_PASSED,
+# CTEST_FAILED and CTEST_SKIPPED from CTest's own summary: its closing line
+# counts a skipped test among those that did not fail, and its list of the
+# tests that did not run names them. A run that ended without a summary (or
+# with an error and no failed test) counts one failure.
 run_ctest() {
   local logf=$1
   shift
@@ -159,9 +228,10 @@ run_ctest() {
   CHILD_PID=
   local summary
   summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$logf" | tail -n 1)
+  CTEST_SKIPPED=$(sed -n '/^The following tests did not run:/,/^[^[:space:]]/ p' "$logf" | grep -c '([^)]*)$')
   if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
     CTEST_FAILED=${BASH_REMATCH[1]}
-    CTEST_PASSED=$((BASH_REMATCH[2] - CTEST_FAILED))
+    CTEST_PASSED=$((BASH_REMATCH[2] - CTEST_FAILED - CTEST_SKIPPED))
   else
     CTEST_PASSED=0
     CTEST_FAILED=0

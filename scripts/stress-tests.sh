@@ -7,11 +7,12 @@
 #
 #   bash scripts/stress-tests.sh [N] [ctest arguments...]
 #
-# Each run is one ctest run of the groups inprocess, system, desktop1023 and
-# i686 (with their Wine fixtures); further arguments narrow it, e.g.
+# Each run is one ctest run of the groups inprocess, system, desktop1023,
+# i686 and systems (with their Wine fixtures); further arguments narrow it, e.g.
 # `-R Soak`. Run K's output goes to build/stress-results/run-K.log. The last
-# line is "N passed, M failed", summed over all runs; the exit code is 1 when
-# any test failed.
+# line is "N passed, M failed, K skipped", summed over all runs; the exit code is 1 when
+# any test failed. Skipped cases (those that cannot hold on a system) are
+# counted apart.
 set -uo pipefail
 LOG_TAG=stress
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -24,10 +25,7 @@ fi
 shift $(($# > 0 ? 1 : 0))
 
 install_and_lock || exit 1
-cleanup_session() {
-  local side
-  for side in win64 wow64; do "$WINE_SH" "$WINE_STATE" stop "$side" 2>/dev/null; done
-}
+cleanup_session() { stop_all_sides; }
 adopt_old_prefix
 { build_tree i686 && build_tree x86_64; } || exit 1
 
@@ -39,18 +37,20 @@ log "$runs runs of the Windows tests with $(nproc) busy loops"
 start_time=$SECONDS
 total_passed=0
 total_failed=0
+total_skipped=0
 declare -A failures=()  # test name -> "runs it failed in"
 for ((run = 1; run <= runs; run++)); do
   log "run $run of $runs"
   logf=$STRESS/run-$run.log
-  run_ctest "$logf" -L '^(inprocess|system|desktop1023|i686)$' "$@" >/dev/null
+  run_ctest "$logf" -L '^(inprocess|system|desktop1023|i686|systems)$' "$@" >/dev/null
   total_passed=$((total_passed + CTEST_PASSED))
   total_failed=$((total_failed + CTEST_FAILED))
+  total_skipped=$((total_skipped + CTEST_SKIPPED))
   # CTest lists what failed at the end: "  12 - system.Suite.Case (Failed)".
   while read -r name; do
     failures[$name]+=" $run"
   done < <(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \(.*\) ([^)]*)$/\1/p' "$logf")
-  log "run $run: $CTEST_PASSED passed, $CTEST_FAILED failed"
+  log "run $run: $CTEST_PASSED passed, $CTEST_FAILED failed, $CTEST_SKIPPED skipped"
 done
 stop_busy_loops
 log "took $((SECONDS - start_time)) s"
@@ -65,5 +65,5 @@ else
   done | sort -rn | cut -d' ' -f2-
   echo "their output: $STRESS/run-K.log"
 fi
-echo "$total_passed passed, $total_failed failed"
+echo "$total_passed passed, $total_failed failed, $total_skipped skipped"
 [ "$total_failed" -eq 0 ]

@@ -4,9 +4,10 @@
 # shipped exe, the reproducible-build check, and the Windows tests of the
 # x86-64 twin and of the shipped 32-bit exe under Wine (docs/testing.md).
 #
-# The last line is "N passed, M failed", CTest's own count: each GoogleTest
-# case is one test, and so is each static check and each setup or cleanup
-# step of the Wine fixtures. Exits non-zero when anything failed. A failed
+# The last line is "N passed, M failed, K skipped", CTest's own count: each
+# GoogleTest case is one test, and so is each static check and each setup or
+# cleanup step of the Wine fixtures. A skipped case is one that cannot hold
+# on the system it ran under; CTest's log says why. Exits non-zero when anything failed. A failed
 # case's GoogleTest output (file, line, expected and actual) is shown where
 # it fails; CTest's JUnit report goes to build/test-results/ctest.xml.
 #
@@ -27,8 +28,7 @@ install_cleanup_trap
 PREFIX_PID=
 cleanup_session() {
   [ -n "$PREFIX_PID" ] && kill -TERM -- "-$PREFIX_PID" 2>/dev/null
-  local side
-  for side in win64 wow64; do "$WINE_SH" "$WINE_STATE" stop "$side" 2>/dev/null; done
+  stop_all_sides
 }
 
 # The prefix with the 32-bit side takes minutes under emulation and needs no
@@ -53,5 +53,5 @@ mkdir -p "$RESULTS"
 log "running ctest (two at a time; tests that share a desktop one after the other)"
 run_ctest "$RESULTS/ctest.log" --output-junit "$RESULTS/ctest.xml" "$@"
 log "ctest output: $RESULTS/ctest.log; took $((SECONDS - start_time)) s"
-echo "$CTEST_PASSED passed, $CTEST_FAILED failed"
+echo "$CTEST_PASSED passed, $CTEST_FAILED failed, $CTEST_SKIPPED skipped"
 [ "$CTEST_FAILED" -eq 0 ]

@@ -69,6 +69,16 @@ foreach(test IN LISTS memstatus_win_tests_TESTS memstatus_system_tests_TESTS)
   endif()
 endforeach()
 
+# The same system cases under the other systems: each system's cases on its
+# own side, desktop and lock.
+foreach(system IN LISTS MEMSTATUS_SYSTEMS)
+  foreach(test IN LISTS memstatus_${system}_TESTS memstatus_${system}_inprocess_TESTS)
+    set_tests_properties("${test}" PROPERTIES
+      LABELS "systems;${system}" FIXTURES_REQUIRED wine_${system} RESOURCE_LOCK desktop.${system}
+      ENVIRONMENT MEMSTATUS_WINE_SIDE=${system} TIMEOUT ${_timeout})
+  endforeach()
+endforeach()
+
 if(MEMSTATUS_UNDER_WINE)
   # The 1023x768 desktop, as a fixture: set up after every case of the
   # 1024x768 desktop has run, put back after the last case that needs it.

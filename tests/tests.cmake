@@ -9,6 +9,9 @@
 #   desktop1023  the system tests that need a 1023x768 desktop
 #   i686         the shipped 32-bit exe itself
 #   wine         (Linux only) the fixtures that start and stop Wine
+#   systems      (Linux only) system cases again under other systems: each
+#                also has the system's own label (dpi120, dpi144, cp1252,
+#                screen1920x1080, theme)
 #
 # Each GoogleTest case is a CTest test of its own, listed by running the test
 # exe with --gtest_list_tests after each build (gtest_discover_tests), so
@@ -123,6 +126,48 @@ gtest_discover_tests(memstatus_system_tests
   NO_PRETTY_VALUES
   DISCOVERY_TIMEOUT ${MEMSTATUS_TEST_DISCOVERY_TIMEOUT})
 
+# The systems: under Wine the system cases whose outcome a system can change
+# (layout, texts, pixels, centring, keys, colours) run again under each of
+# these, on a Wine side of its own (tests/wine/wine.sh says what each
+# changes). A case that cannot hold on a system skips itself with the
+# reason, and CTest reports it skipped. On Windows the system is the
+# desktop's own, so there is no matrix there.
+set(MEMSTATUS_SYSTEMS)
+if(MEMSTATUS_UNDER_WINE)
+  set(MEMSTATUS_SYSTEMS dpi120 dpi144 cp1252 screen1920x1080 theme)
+  # What a larger display scale changes: the fonts, the frame and caption
+  # bar, with them the client area, and where the caption-bar buttons are.
+  set(_dpi_cases "MainWindowTest.*:MainWindowBuild.*:*TextAlignment.*:GaugeOnScreen.*:WindowCloseButton.*:SystemMenu.*")
+  set(_cases_dpi120 "${_dpi_cases}")
+  set(_cases_dpi144 "${_dpi_cases}")
+  # Another code page: the texts as characters, and everything that must
+  # not depend on them (finding the window, keys, closing, figures, errors).
+  set(_cases_cp1252 "*FirstWindowTest.*:MainWindowTest.*:MainWindowBuild.*:*TextAlignment.*:*WindowKeysTest.*:WindowCloseButton.*:SystemMenu.*:RefreshCycle.EachRecord*:*FatalError.*:GaugeOnScreen.EveryCanvas*")
+  # A larger screen: the centring.
+  set(_cases_screen1920x1080 "*FirstWindowTest.*:MainWindowTest.*:WindowCloseButton.*:*WindowKeysTest.*")
+  # A visual style: frame, caption bar, group boxes and colours.
+  set(_cases_theme "MainWindowTest.*:MainWindowBuild.*:*TextAlignment.*:GaugeOnScreen.*:SystemColours.*:WindowCloseButton.*:SystemMenu.*:WindowIcon.*")
+  # In-process cases: the window's own font.
+  set(_inprocess_cases_dpi120 "MainWindowFont.*")
+  set(_inprocess_cases_dpi144 "MainWindowFont.*")
+  foreach(system IN LISTS MEMSTATUS_SYSTEMS)
+    if(_inprocess_cases_${system})
+      gtest_discover_tests(memstatus_win_tests
+        TEST_PREFIX "${system}.inprocess."
+        TEST_FILTER "${_inprocess_cases_${system}}"
+        TEST_LIST memstatus_${system}_inprocess_TESTS
+        NO_PRETTY_VALUES
+        DISCOVERY_TIMEOUT ${MEMSTATUS_TEST_DISCOVERY_TIMEOUT})
+    endif()
+    gtest_discover_tests(memstatus_system_tests
+      TEST_PREFIX "${system}.system."
+      TEST_FILTER "${_cases_${system}}"
+      TEST_LIST memstatus_${system}_TESTS
+      NO_PRETTY_VALUES
+      DISCOVERY_TIMEOUT ${MEMSTATUS_TEST_DISCOVERY_TIMEOUT})
+  endforeach()
+endif()
+
 if(MEMSTATUS_UNDER_WINE)
   # The fixtures. Each side (see tests/wine/wine.sh) is a Wine prefix with its
   # own X server: `win64` (64-bit only, made in seconds) runs the x86-64
@@ -131,11 +176,12 @@ if(MEMSTATUS_UNDER_WINE)
   # the twin's tests. A cleanup test runs after the last test of its fixture,
   # whether the tests passed, failed or timed out.
   set(_wine "${CMAKE_SOURCE_DIR}/tests/wine/wine.sh" "${MEMSTATUS_WINE_DIR}")
-  foreach(side win64 wow64)
+  # Each system is a side of its own too.
+  foreach(side win64 wow64 ${MEMSTATUS_SYSTEMS})
     if(side STREQUAL "win64")
       set(lock desktop)
     else()
-      set(lock desktop.wow64)
+      set(lock desktop.${side})
     endif()
     add_test(NAME wine.${side}.start COMMAND ${_wine} start ${side})
     add_test(NAME wine.${side}.stop COMMAND ${_wine} stop ${side})
@@ -173,6 +219,7 @@ set(_settings "${CMAKE_CURRENT_BINARY_DIR}/memstatus_test_settings.cmake")
 file(WRITE "${_settings}"
   "# Written by CMake (tests/tests.cmake): read by CTest.\n"
   "set(MEMSTATUS_UNDER_WINE ${MEMSTATUS_UNDER_WINE})\n"
+  "set(MEMSTATUS_SYSTEMS [==[${MEMSTATUS_SYSTEMS}]==])\n"
   "set(MEMSTATUS_WINE [==[${CMAKE_SOURCE_DIR}/tests/wine/wine.sh]==] [==[${MEMSTATUS_WINE_DIR}]==])\n"
   "set(MEMSTATUS_I686_EXE [==[${_i686_exe}]==])\n"
   "set(MEMSTATUS_I686_TEST_EXE [==[${_i686_test_exe}]==])\n"

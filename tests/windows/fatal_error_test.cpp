@@ -76,7 +76,7 @@ TEST_P(FatalError, BoxShowsTheMessageNoRefreshRunsAndDismissingEndsWithMinus1) {
   EXPECT_TRUE(IsWindowVisible(ok));
   EXPECT_EQ(nullptr, GetWindow(box, GW_OWNER));
   // Every fault strikes before the window is first shown, and it never is.
-  EXPECT_EQ(nullptr, child.FindWindowOfProcess(nullptr, systest::kCaptionW));
+  EXPECT_EQ(nullptr, child.FindWindowOfProcess(systest::kMainWindowClass, nullptr));
 
   // Where the timer runs, two of its ticks must reach it and be dropped
   // while the box is up; where it was never made, nothing can tick.

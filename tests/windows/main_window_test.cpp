@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +159,56 @@ TEST(MainWindowPlace, CentredOnTheFullScreenWhateverTheWorkArea)
     EXPECT_EQ((screenHeight - 154) / 2, outer.top);
     EXPECT_EQ(318, outer.right - outer.left);
     EXPECT_EQ(154, outer.bottom - outer.top);
+}
+
+// The texts keep the size they have at 96 dpi on every display scale, since
+// the layout keeps its pixels: at 96 dpi the font is the default GUI font
+// itself; at another DPI, where the system grows that font, it is the same
+// face, weight and character set at a height that the system's scaling
+// turns into the grown one. The group boxes tell which font they were given.
+TEST(MainWindowFont, DefaultGuiFontItselfAt96DpiElseItsFaceAtThe96DpiSize)
+{
+    BuiltWindow built;
+    ASSERT_TRUE(built.Built());
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+    LOGFONTA gui = {};
+    ASSERT_EQ(static_cast<int>(sizeof gui), GetObjectA(stock, sizeof gui, &gui));
+
+    std::vector<HWND> groupBoxes;
+    EnumChildWindows(
+        built.Handle(),
+        [](HWND hwnd, LPARAM found) -> BOOL {
+            char name[16] = {};
+            GetClassNameA(hwnd, name, sizeof name);
+            if (lstrcmpiA(name, "Button") == 0)
+                reinterpret_cast<std::vector<HWND>*>(found)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&groupBoxes));
+    ASSERT_EQ(2u, groupBoxes.size());
+
+    for (HWND box : groupBoxes) {
+        HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0));
+        ASSERT_NE(nullptr, font);
+        if (dpi == 96) {
+            EXPECT_EQ(stock, font) << "at 96 dpi the font is the stock default GUI font";
+            continue;
+        }
+        LOGFONTA used = {};
+        ASSERT_EQ(static_cast<int>(sizeof used), GetObjectA(font, sizeof used, &used));
+        EXPECT_STREQ(gui.lfFaceName, used.lfFaceName);
+        EXPECT_EQ(gui.lfWeight, used.lfWeight);
+        EXPECT_EQ(gui.lfCharSet, used.lfCharSet);
+        EXPECT_EQ(gui.lfHeight < 0, used.lfHeight < 0) << "character or cell height, as the GUI font";
+        // Grown to this DPI, the 96-dpi height comes within a pixel of the
+        // GUI font's (the systems round their scaling differently).
+        const int grown = MulDiv(std::abs(used.lfHeight), dpi, 96);
+        EXPECT_LE(std::abs(grown - std::abs(gui.lfHeight)), 1)
+            << "at " << dpi << " dpi the GUI font is " << gui.lfHeight << " high, the window's " << used.lfHeight;
+    }
 }
 
 } // namespace

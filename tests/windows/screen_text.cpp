@@ -16,7 +16,7 @@ CellInk RenderCell(const std::string& gbk, COLORREF text, COLORREF background) {
     return cell;
   }
   HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-  HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old_font = SelectObject(dc, systest::ProgramFont());
   SIZE extent = {};
   GetTextExtentPoint32A(dc, gbk.data(), static_cast<int>(gbk.size()), &extent);
   cell.advance = extent.cx;

@@ -12,7 +12,7 @@
 
 namespace screentext {
 
-// A text rendered once with DEFAULT_GUI_FONT, in the given colours, from the
+// A text rendered once in the program's font, in the given colours, from the
 // left end of its cell (x = 0). advance is the cell's width as
 // GetTextExtentPoint32A gives it; ink[c] tells whether column c of the cell
 // (c may run past advance: a glyph can overhang) holds any pixel that differs

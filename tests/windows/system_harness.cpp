@@ -1,5 +1,7 @@
 #include "tests/windows/system_harness.h"
 
+#include "app/window_font.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@ namespace systest {
 
 const char kCaptionGbk[] = "Vexlo\xC4\xDA\xB4\xE6\xBC\xE0\xBF\xD8\xCF\xD4\xCA\xBE";
 const wchar_t kCaptionW[] = L"Vexlo\u5185\u5B58\u76D1\u63A7\u663E\u793A";
+const wchar_t kMainWindowClass[] = L"MemStatusWindow";
 
 namespace {
 
@@ -254,7 +257,7 @@ HWND ChildProcess::WaitForWindow(const wchar_t* class_name, const wchar_t* capti
 }
 
 HWND ChildProcess::WaitForMainWindow(DWORD timeout_ms) {
-  return WaitForWindow(nullptr, kCaptionW, timeout_ms);
+  return WaitForWindow(kMainWindowClass, nullptr, timeout_ms);
 }
 
 void ChildProcess::Kill() {
@@ -333,23 +336,34 @@ RECT ClientRectOnScreen(HWND hwnd) {
   return r;
 }
 
+HFONT ProgramFont() {
+  // Made once and kept for the life of the test process.
+  static const WindowFont* const font = [] {
+    WindowFont* made = new WindowFont();
+    made->Choose();
+    return made;
+  }();
+  return font->Get();
+}
+
 SIZE ScreenSize() { return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 std::string CodePageProblem() {
   const UINT code_page = GetACP();
   if (code_page == 936) return std::string();
-  return "the ANSI code page is " + std::to_string(code_page) +
-         ", not 936 (GBK): the program's texts are GBK, and these tests find, compare and render them only "
-         "under code page 936. Under Wine run with LC_ALL=zh_CN.UTF-8 (scripts/test.sh does). On Windows set "
-         "the system locale, \"Language for non-Unicode programs\" (Control Panel, Region, Administrative, "
-         "Change system locale), to Chinese (Simplified, PRC), with \"Use Unicode UTF-8 for worldwide language "
-         "support\" cleared, and restart.";
+  return "code page " + std::to_string(code_page) +
+         ": this case reads or renders the program's GBK texts as Chinese characters, which only code page "
+         "936 shows. Under Wine run with LC_ALL=zh_CN.UTF-8 (scripts/test.sh does for every system but "
+         "cp1252). On Windows set \"Language for non-Unicode programs\" (Control Panel, Region, "
+         "Administrative, Change system locale) to Chinese (Simplified, PRC), with \"Use Unicode UTF-8 for "
+         "worldwide language support\" cleared, and restart.";
 }
 
 std::string DisplayScaleProblem() {
   // The primary display's real mode. A process that has not declared itself
   // aware of the display scale (this one, like the program) is told a screen
-  // size divided by the scale, while the mode stays in real pixels.
+  // size divided by the scale where the system stretches its windows, while
+  // the mode stays in real pixels.
   DISPLAY_DEVICEW device = {};
   device.cb = sizeof device;
   for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &device, 0); ++i, device.cb = sizeof device) {
@@ -360,34 +374,21 @@ std::string DisplayScaleProblem() {
     const SIZE screen = ScreenSize();
     if (static_cast<LONG>(mode.dmPelsWidth) == screen.cx && static_cast<LONG>(mode.dmPelsHeight) == screen.cy)
       return std::string();
-    return "the primary display is " + std::to_string(mode.dmPelsWidth) + " x " + std::to_string(mode.dmPelsHeight) +
-           " pixels, but programs are told " + std::to_string(screen.cx) + " x " + std::to_string(screen.cy) +
-           ": it is scaled. The program draws in pixels and the tests compare the screen pixel for pixel, so "
-           "set the primary display's scale to 100% (Settings, System, Display, Scale) and sign in again.";
+    return "stretched display: the primary display is " + std::to_string(mode.dmPelsWidth) + " x " +
+           std::to_string(mode.dmPelsHeight) + " pixels, but programs are told " + std::to_string(screen.cx) +
+           " x " + std::to_string(screen.cy) +
+           ", so the system enlarges the program's window as a picture and this case, which reads the screen "
+           "pixel for pixel, cannot hold. Set the primary display's scale to 100% (Settings, System, Display, "
+           "Scale) and sign in again.";
   }
   return std::string();  // no mode to compare with: nothing to say
 }
 
-namespace {
-
-// Checked once, before any test runs: with another code page, or a scaled
-// display, every system test would fail on its own puzzling mismatch (no
-// window with the caption, texts that differ byte for byte, pixels off), and
-// none of them would say why.
-class DesktopFitForTests : public ::testing::Environment {
- public:
-  void SetUp() override {
-    const std::string code_page = CodePageProblem();
-    ASSERT_TRUE(code_page.empty()) << code_page;
-    const std::string scale = DisplayScaleProblem();
-    ASSERT_TRUE(scale.empty()) << scale;
-  }
-};
-
-// gtest owns and deletes the environment.
-::testing::Environment* const kDesktopFitForTests = ::testing::AddGlobalTestEnvironment(new DesktopFitForTests);
-
-}  // namespace
+std::wstring CaptionAsThisSystemReadsIt() {
+  wchar_t text[64] = {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, kCaptionGbk, -1, text, 64);
+  return std::wstring(text, n > 0 ? n - 1 : 0);
+}
 
 // --- input -------------------------------------------------------------------
 

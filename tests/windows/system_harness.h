@@ -16,11 +16,13 @@
 // desktop of that size, the others on 1024x768; on Windows they run on the
 // real screen and hold there too.
 //
-// The program's texts are GBK bytes, turned into characters through the
-// ANSI code page, and every system test finds the window by its caption: the
-// suite stops at once, with one message that names the setting, when the
-// code page is not 936. Likewise when the display is scaled: the program
-// draws in pixels, and the tests compare the screen pixel for pixel.
+// The tests find the program's window by its process and its window class,
+// which every system shares; its caption's characters depend on the ANSI
+// code page. A case that cannot hold on the system at hand skips itself with
+// the reason (GTEST_SKIP, which CTest reports as skipped): the cases that
+// read the program's texts as characters or render them need code page 936
+// (GBK), and the cases that read the screen pixel for pixel need a display
+// that the system does not stretch.
 #pragma once
 
 #include <windows.h>
@@ -37,6 +39,8 @@ namespace systest {
 // UTF-16.
 extern const char kCaptionGbk[];
 extern const wchar_t kCaptionW[];
+// The class of the program's main window.
+extern const wchar_t kMainWindowClass[];
 
 // Bounded waits, in milliseconds. Generous: a busy machine can stall a
 // program for seconds, and a wait ends as soon as its state is reached.
@@ -97,7 +101,7 @@ class ChildProcess {
   // Exit code now (STILL_ACTIVE while it runs).
   DWORD ExitCode() const;
 
-  // The program's visible top-level window whose caption is kCaptionW, or
+  // The program's visible top-level window of class kMainWindowClass, or
   // nullptr after timeout_ms (also when the process ended before).
   HWND WaitForMainWindow(DWORD timeout_ms = kWindowTimeoutMs);
   // A visible top-level window of this process with the given class name
@@ -137,15 +141,39 @@ std::wstring ClassName(HWND hwnd);
 RECT WindowRectOnScreen(HWND hwnd);
 RECT ClientRectOnScreen(HWND hwnd);
 
+// The font the program draws its texts with, as it picks it on this system
+// (the default GUI font at its 96-dpi size): what the tests render the
+// expected texts in.
+HFONT ProgramFont();
+
 // The primary screen's full size (GetSystemMetrics(SM_CX/CYSCREEN)), the
 // one the program centres its window on.
 SIZE ScreenSize();
-// Empty when the ANSI code page is 936 (GBK); otherwise what is wrong and
-// how to set it, under Wine and on Windows.
+// Empty when the ANSI code page is 936 (GBK); otherwise why a case that
+// reads or renders the program's texts as characters cannot hold, and how
+// to set the system for it, under Wine and on Windows.
 std::string CodePageProblem();
 // Empty when programs see the primary display in its real pixels; otherwise
-// (a display scale above 100%) what is wrong and how to set it.
+// (a display the system stretches) why a case that reads the screen pixel
+// for pixel cannot hold, and how to set the display for it.
 std::string DisplayScaleProblem();
+// The caption's GBK bytes as this system's ANSI code page reads them: the
+// characters every Unicode reader of the caption gets (the Chinese caption
+// under code page 936, other characters under another code page).
+std::wstring CaptionAsThisSystemReadsIt();
+
+// Skip the running case, with the reason, where the system cannot show what
+// it checks. For the body of a test (GTEST_SKIP returns from it).
+#define SYSTEST_SKIP_UNLESS_CODE_PAGE_936()                                     \
+  do {                                                                         \
+    const std::string systest_why = ::systest::CodePageProblem();              \
+    if (!systest_why.empty()) GTEST_SKIP() << systest_why;                     \
+  } while (0)
+#define SYSTEST_SKIP_UNLESS_REAL_PIXELS()                                      \
+  do {                                                                         \
+    const std::string systest_why = ::systest::DisplayScaleProblem();          \
+    if (!systest_why.empty()) GTEST_SKIP() << systest_why;                     \
+  } while (0)
 
 // Input through SendInput, as a user's keys and clicks arrive. Each function
 // first waits (bounded) for the state the input needs and reports through a

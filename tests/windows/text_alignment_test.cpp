@@ -1,8 +1,9 @@
 // Where each label's text stands, read off the screen: a figure's last digit
 // ends at its label's right edge, the load is centred in its label, and a
-// caption starts at its label's left edge. The place is worked out here from
-// the font alone (the text's extent in DEFAULT_GUI_FONT and where its ink
-// lies in that extent), not from how the program paints.
+// caption starts at its label's left edge; and every text shows whole, on
+// every display scale. The place is worked out here from the font alone (the
+// text's extent in the default GUI font at its 96-dpi size, and where its
+// ink lies in that extent), not from how the program paints.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -130,13 +131,19 @@ TEST_P(TextAlignment, EachLabelsTextStandsWhereItsAlignmentPutsIt) {
   const std::vector<LogEntry> entries = log.WaitFor(repainted, systest::kStateTimeoutMs);
   ASSERT_TRUE(repainted(entries)) << "no refresh with the record was painted\n" << Dump(entries);
 
-  // Where each text must stand, from the font alone.
+  // Where each text must stand, from the font alone. Every text fits its
+  // label whole: the layout is made for the font's 96-dpi size, which the
+  // program keeps on a larger display scale too.
   std::vector<screentext::InkSpan> expected;
   for (const LabelView& label : labels) {
     const screentext::CellInk cell = screentext::RenderCell(label.text, label.ink, label.background);
     const RECT client = systest::ClientRectOnScreen(label.hwnd);
     const int width = client.right - client.left;
-    expected.push_back(screentext::InkInBox(cell, CellStart(label.kind, width, cell.advance), width));
+    const int start = CellStart(label.kind, width, cell.advance);
+    EXPECT_TRUE(start >= 0 && start + cell.advance <= width)
+        << label.name << ": " << probe::Escaped(label.text) << " is " << cell.advance << " pixels wide, its label "
+        << width;
+    expected.push_back(screentext::InkInBox(cell, start, width));
   }
 
   // The same texts are painted again at every refresh, so the picture can

@@ -54,7 +54,7 @@ BOOL CALLBACK MatchDescendant(HWND hwnd, LPARAM lp) {
 
 struct TopLevelSearch {
   DWORD pid;
-  const wchar_t* caption;
+  const wchar_t* class_name;
   HWND found;
 };
 
@@ -62,7 +62,7 @@ BOOL CALLBACK MatchTopLevel(HWND hwnd, LPARAM lp) {
   auto* search = reinterpret_cast<TopLevelSearch*>(lp);
   DWORD owner = 0;
   GetWindowThreadProcessId(hwnd, &owner);
-  if (owner == search->pid && systest::WindowTextW(hwnd) == search->caption) {
+  if (owner == search->pid && SameClass(hwnd, search->class_name)) {
     search->found = hwnd;
     return FALSE;
   }
@@ -143,8 +143,8 @@ bool SameClass(HWND hwnd, const wchar_t* class_name) {
   return _wcsicmp(systest::ClassName(hwnd).c_str(), class_name) == 0;
 }
 
-HWND FindTopLevelWindow(DWORD pid, const wchar_t* caption) {
-  TopLevelSearch search{pid, caption, nullptr};
+HWND FindTopLevelWindow(DWORD pid, const wchar_t* class_name) {
+  TopLevelSearch search{pid, class_name, nullptr};
   EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -194,7 +194,7 @@ TextImage RenderCaption(const std::string& gbk) {
 
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   HGDIOBJ old_bitmap = SelectObject(dc.get(), bitmap.get());
-  HGDIOBJ old_font = SelectObject(dc.get(), GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old_font = SelectObject(dc.get(), systest::ProgramFont());
   RECT all = {0, 0, kWidth, kHeight};
   HBRUSH brush = CreateSolidBrush(face);
   FillRect(dc.get(), &all, brush);

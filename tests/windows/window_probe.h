@@ -51,8 +51,8 @@ std::string Escaped(const std::string& bytes);
 // Class names compare without regard to case ("Button" and "BUTTON").
 bool SameClass(HWND hwnd, const wchar_t* class_name);
 
-// A top-level window of process pid with this caption, visible or not.
-HWND FindTopLevelWindow(DWORD pid, const wchar_t* caption);
+// A top-level window of process pid of this class, visible or not.
+HWND FindTopLevelWindow(DWORD pid, const wchar_t* class_name);
 
 // Holds modifier down through SendInput, waits until the system reports it
 // down, then presses and releases key, then releases the modifier and waits

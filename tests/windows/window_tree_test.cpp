@@ -245,7 +245,7 @@ TEST(MainWindowBuild, FirstShownAfterTheFirstRefreshWithItsFigures) {
   DWORD visible_tick = 0;
   const DWORD start = GetTickCount();
   while (GetTickCount() - start < systest::kWindowTimeoutMs && child.Running()) {
-    HWND found = probe::FindTopLevelWindow(child.pid(), systest::kCaptionW);
+    HWND found = probe::FindTopLevelWindow(child.pid(), systest::kMainWindowClass);
     if (found && IsWindowVisible(found)) {
       visible_tick = GetTickCount();
       window = found;

@@ -17,15 +17,18 @@
 #   wow64  with the 32-bit side, which wineboot builds under user-mode
 #          emulation here (2-3 minutes, scripts/setup-emulation.sh first).
 #          Runs the shipped 32-bit exe.
+#   dpi120, dpi144, cp1252, screen1920x1080, theme
+#          the systems that the system tests also run under: each a copy of
+#          win64's prefix with one setting as a user's Windows may have it
+#          (see system_settings below).
 # `run` takes its side from MEMSTATUS_WINE_SIDE (default win64). Each side's
-# X server and Wine desktop are its own, so the two sides' windows never meet.
+# X server and Wine desktop are its own, so two sides' windows never meet.
 set -uo pipefail
 
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
 # Bump when the preparation of a prefix below changes: older prefixes are redone.
 STAMP_CONTENT="memstatus-prefix v1"
-DEFAULT_DESKTOP=1024x768
 
 say() { printf 'wine.sh: %s\n' "$*" >&2; }
 
@@ -34,24 +37,52 @@ STATE=$1
 COMMAND=$2
 shift 2
 
+SYSTEMS="dpi120 dpi144 cp1252 screen1920x1080 theme"
+
 side_paths() {  # SIDE
-  case $1 in
-    win64 | wow64) ;;
-    *) say "unknown side '$1' (win64 or wow64)"; exit 2 ;;
+  case " win64 wow64 $SYSTEMS " in
+    *" $1 "*) ;;
+    *) say "unknown side '$1' (win64, wow64 or one of: $SYSTEMS)"; exit 2 ;;
   esac
   SIDE=$1
   DIR=$STATE/$SIDE
   PREFIX=$DIR/prefix
   mkdir -p "$DIR"
+  system_settings
 }
+
+# What a side changes against win64. Each is one setting that a user's
+# Windows can have and that Wine shows the way Windows does:
+#   dpi120, dpi144  the display's logical DPI (Windows XP's large fonts and
+#                   custom 150 %, Windows 7 at 125 % and 150 % with XP-style
+#                   scaling): the system fonts and the window frame grow.
+#   cp1252          an English system: ANSI code page 1252, another GUI font.
+#   screen1920x1080 a larger screen.
+#   theme           a visual style (Wine's own light theme), which draws the
+#                   frame, the caption bar and the group boxes.
+LOCALE=zh_CN.UTF-8
+DESKTOP=1024x768
+XVFB_SCREEN=1280x1024x24
+LOGPIXELS=
+THEME=
+system_settings() {
+  case $SIDE in
+    dpi120) LOGPIXELS=120 ;;
+    dpi144) LOGPIXELS=144 ;;
+    cp1252) LOCALE=en_US.UTF-8 ;;
+    screen1920x1080) DESKTOP=1920x1080; XVFB_SCREEN=1920x1200x24 ;;
+    theme) THEME='C:\\windows\\resources\\themes\\light\\light.msstyles' ;;
+  esac
+}
+is_system() { [ "$SIDE" != win64 ] && [ "$SIDE" != wow64 ]; }
 
 wine_env() {
   export WINEPREFIX=$PREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   # Wine's ANSI code page follows the locale: zh_CN.UTF-8 gives 936 (GBK),
-  # the code page of the program's texts.
-  export LC_ALL=zh_CN.UTF-8
+  # the code page of the program's texts; en_US.UTF-8 gives 1252.
+  export LC_ALL=$LOCALE
   unset WINELOADER WINESERVER_PATH
-  if [ "$SIDE" = win64 ]; then
+  if [ "$SIDE" != wow64 ]; then
     # Keeps this prefix free of the 32-bit side. Where 32-bit Wine runs
     # through qemu-i386 (scripts/setup-emulation.sh), wineboot would build
     # that side under emulation for minutes; with a CPU model qemu does not
@@ -95,6 +126,7 @@ winepath_w() { printf 'Z:%s' "$(printf '%s' "$1" | tr '/' '\\')"; }
 # the stamp and return at once. Serialised by a lock, because the first test
 # list at build time and a fixture may both ask for it.
 ensure_prefix() {
+  if is_system; then ensure_system_prefix; return; fi
   exec 8>"$DIR/prefix.lock"
   flock 8
   local wow64_kernel=$PREFIX/drive_c/windows/syswow64/kernel32.dll
@@ -136,7 +168,7 @@ ensure_prefix() {
   # whatever the locale.
   {
     printf '\xff\xfe'
-    sed "s/@DESKTOP@/$DEFAULT_DESKTOP/; s/\$/\r/" <<'EOF' | iconv -f UTF-8 -t UTF-16LE
+    sed "s/@DESKTOP@/$DESKTOP/; s/\$/\r/" <<'EOF' | iconv -f UTF-8 -t UTF-16LE
 Windows Registry Editor Version 5.00
 
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]
@@ -161,9 +193,58 @@ EOF
   fi
   timeout 60 "$WINESERVER" -w
   rm -f "$reg"
-  echo "$DEFAULT_DESKTOP" >"$PREFIX/.memstatus-desktop"
+  echo "$DESKTOP" >"$PREFIX/.memstatus-desktop"
   echo "$STAMP_CONTENT" >"$PREFIX/.memstatus-stamp"
   say "prefix ready in $((SECONDS - started)) s"
+  exec 8>&-
+}
+
+# A system's prefix is a copy of win64's (made first, if need be) with the
+# system's settings: copying takes seconds where wineboot takes ten or more.
+# The registry files are whole at any moment (the wineserver writes each to
+# a new file and renames it), so win64's tests may run meanwhile.
+ensure_system_prefix() {
+  exec 8>"$DIR/prefix.lock"
+  flock 8
+  local stamp="$STAMP_CONTENT $SIDE"
+  if [ "$(cat "$PREFIX/.memstatus-stamp" 2>/dev/null)" = "$stamp" ]; then
+    exec 8>&-
+    return 0
+  fi
+  "${BASH_SOURCE[0]}" "$STATE" prefix win64 || { exec 8>&-; return 1; }
+  local started=$SECONDS log=$DIR/wineboot.log reg=$DIR/setup.reg
+  say "making the prefix $PREFIX from win64's"
+  kill_wine
+  rm -rf "$PREFIX"
+  cp -a "$STATE/win64/prefix" "$PREFIX" || { say "copying win64's prefix failed"; exec 8>&-; return 1; }
+  rm -f "$PREFIX/.memstatus-stamp"
+  {
+    echo 'Windows Registry Editor Version 5.00'
+    echo
+    echo '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]'
+    echo "\"Default\"=\"$DESKTOP\""
+    if [ -n "$LOGPIXELS" ]; then
+      echo
+      echo '[HKEY_CURRENT_USER\Control Panel\Desktop]'
+      printf '"LogPixels"=dword:%08x\n' "$LOGPIXELS"
+    fi
+    if [ -n "$THEME" ]; then
+      echo
+      echo '[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager]'
+      echo '"ThemeActive"="1"'
+      echo "\"DllName\"=\"$THEME\""
+      echo '"ColorName"="NormalColor"'
+      echo '"SizeName"="NormalSize"'
+    fi
+  } | sed 's/$/\r/' >"$reg"
+  if ! timeout 60 "$WINE" regedit /S "$(winepath_w "$reg")" </dev/null >"$log" 2>&1; then
+    say "regedit failed"; exec 8>&-; return 1
+  fi
+  timeout 60 "$WINESERVER" -w
+  rm -f "$reg"
+  echo "$DESKTOP" >"$PREFIX/.memstatus-desktop"
+  echo "$stamp" >"$PREFIX/.memstatus-stamp"
+  say "prefix of $SIDE ready in $((SECONDS - started)) s"
   exec 8>&-
 }
 
@@ -190,7 +271,7 @@ start_xvfb() {
   : >"$dfile"
   # Detached and with no pipe of CTest's: the X server outlives this setup
   # test, until the cleanup test ends it.
-  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" </dev/null >"$DIR/xvfb.log" 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" -nolisten tcp 3>"$dfile" </dev/null >"$DIR/xvfb.log" 2>&1 &
   pid=$!
   for ((i = 0; i < 300; i++)); do
     [ -s "$dfile" ] && break
@@ -237,7 +318,7 @@ cmd_start() {
   start_xvfb || return 1
   export DISPLAY
   DISPLAY=$(cat "$DIR/display")
-  set_desktop "$DEFAULT_DESKTOP" || return 1
+  set_desktop "$DESKTOP" || return 1
   start_wineserver
   say "$SIDE: X server $DISPLAY, prefix $PREFIX, desktop $(cat "$PREFIX/.memstatus-desktop")"
 }
