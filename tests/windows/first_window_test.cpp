@@ -24,7 +24,9 @@ TEST_P(FirstWindowTest, CaptionAppearsAndEscEndsWithExitCode0) {
   // they are Vexlo内存监控显示 under code page 936, and under another code
   // page whatever that code page makes of the same bytes.
   const std::wstring caption = systest::CaptionAsThisSystemReadsIt();
-  if (GetACP() == 936) EXPECT_TRUE(caption == systest::kCaptionW);
+  if (GetACP() == 936) {
+    EXPECT_TRUE(caption == systest::kCaptionW);
+  }
   EXPECT_EQ(window, FindWindowA(nullptr, systest::kCaptionGbk));
   EXPECT_EQ(window, FindWindowW(nullptr, caption.c_str()));
   EXPECT_EQ(std::string(systest::kCaptionGbk), systest::WindowTextA(window));

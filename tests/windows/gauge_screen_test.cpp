@@ -110,6 +110,7 @@ class Cover {
 class GaugeOnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
+    SYSTEST_SKIP_UNLESS_REAL_PIXELS();
     ASSERT_TRUE(record_.Write(systest::RecordFileText(Record(0))));
     ASSERT_TRUE(child_.Start(systest::TestBuildPath(), {{L"MEMSTATUS_TEST_RECORD", record_.path()},
                                                         {L"MEMSTATUS_TEST_LOG", log_.path()}}))

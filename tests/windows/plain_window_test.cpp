@@ -95,6 +95,7 @@ void Look(const std::wstring& exe, Seen* seen) {
 }
 
 TEST(PlainWindowTest, ShowsTheProgramsOwnWindow) {
+  SYSTEST_SKIP_UNLESS_REAL_PIXELS();
   Seen program, plain;
   ASSERT_NO_FATAL_FAILURE(Look(systest::ProductPath(), &program));
   ASSERT_NO_FATAL_FAILURE(Look(PlainWindowPath(), &plain));

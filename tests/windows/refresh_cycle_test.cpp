@@ -60,10 +60,12 @@ BOOL CALLBACK CollectLabel(HWND hwnd, LPARAM lp) {
   RECT place = systest::WindowRectOnScreen(hwnd);
   POINT corner = {place.left, place.top};
   ScreenToClient(group, &corner);
-  const std::wstring caption = systest::WindowTextW(group);
+  // The group's caption as the program's own bytes, which every code page
+  // gives back unchanged; as characters they differ from one to another.
+  const std::string caption = systest::WindowTextA(group);
   for (int i = 0; i < kFigureCount; ++i) {
     const FigureSlot& slot = kFigureSlots[i];
-    if (caption == slot.group && corner.x == slot.left && corner.y == slot.top) search->found[i] = hwnd;
+    if (caption == systest::Gbk(slot.group) && corner.x == slot.left && corner.y == slot.top) search->found[i] = hwnd;
   }
   return TRUE;
 }

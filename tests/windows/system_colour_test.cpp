@@ -11,6 +11,7 @@
 namespace {
 
 TEST(SystemColours, StartedUnderAnotherFaceColourEveryPartShowsIt) {
+  SYSTEST_SKIP_UNLESS_REAL_PIXELS();
   const COLORREF usual = GetSysColor(COLOR_BTNFACE);
   const COLORREF colour = facecolour::ColoursOtherThan(usual).front();
   facecolour::FaceColourGuard guard(colour);

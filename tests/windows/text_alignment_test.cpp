@@ -31,16 +31,23 @@ struct RecordCase {
   MemoryRecord record;
   const char* figure;  // what every figure label shows
   const char* load;    // what the load label shows
+  bool captions;       // the six caption labels instead of the seven others
 };
 
-// The shortest and the longest texts each label can show: one digit and
-// seven (0xFFFFFFFF bytes are 4194303 KB), "0 %" and "100 %".
+// The shortest and the longest texts each figure label can show: one digit
+// and seven (0xFFFFFFFF bytes are 4194303 KB), "0 %" and "100 %". The
+// captions are the same whatever the record; they are Chinese, so only code
+// page 936 shows them as they are meant (another code page garbles them, as
+// decided, and they need not fit then), while the digits show alike on
+// every system.
 const RecordCase kRecords[] = {
-    {"short", {32, 0, 0, 0, 0, 0, 0, 0}, "0", "0 %"},
+    {"short", {32, 0, 0, 0, 0, 0, 0, 0}, "0", "0 %", false},
     {"long",
      {32, 100, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
      "4194303",
-     "100 %"},
+     "100 %",
+     false},
+    {"captions", {32, 0, 0, 0, 0, 0, 0, 0}, "0", "0 %", true},
 };
 
 // One label as the screen must show it.
@@ -71,7 +78,9 @@ void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 class TextAlignment : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(TextAlignment, EachLabelsTextStandsWhereItsAlignmentPutsIt) {
+  SYSTEST_SKIP_UNLESS_REAL_PIXELS();
   const RecordCase& c = GetParam();
+  if (c.captions) SYSTEST_SKIP_UNLESS_CODE_PAGE_936();
   systest::ScratchFile record("record");
   systest::ProgramLog log;
   systest::ChildProcess child;  // last: killed before the files go
@@ -88,6 +97,7 @@ TEST_P(TextAlignment, EachLabelsTextStandsWhereItsAlignmentPutsIt) {
   std::vector<LabelView> labels;
   for (int i = 0; i < controls::kRowCount; ++i) {
     if (kRows[i].kind != controls::Kind::Label) continue;
+    if ((kRows[i].text == Text::Fixed) != c.captions) continue;
     ASSERT_NE(nullptr, handles[i]) << kRows[i].name << " is not where it belongs";
     LabelView view = {kRows[i].name, handles[i], "", kRows[i].text, kBlack, face};
     switch (kRows[i].text) {
@@ -105,7 +115,7 @@ TEST_P(TextAlignment, EachLabelsTextStandsWhereItsAlignmentPutsIt) {
     }
     labels.push_back(view);
   }
-  ASSERT_EQ(13u, labels.size());
+  ASSERT_EQ(c.captions ? 6u : 7u, labels.size());
 
   // The texts are in place, and a refresh with them has ended and every
   // label that it rewrote has painted since.

@@ -104,6 +104,7 @@ bool FindOnScreen(const systest::Screenshot& shot, const RECT& area, const IconP
 }
 
 TEST(WindowIcon, SmallAndLargeAreIcon1OfTheExeAndTheSmallOneIsInTheCaptionBar) {
+  SYSTEST_SKIP_UNLESS_REAL_PIXELS();
   systest::ScratchFile icons("icons");
   systest::ChildProcess child;  // last: killed before the file goes
   ASSERT_TRUE(child.Start(systest::TestBuildPath(), {{L"MEMSTATUS_TEST_ICON_FILE", icons.path()}})) << child.error();

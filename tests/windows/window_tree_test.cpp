@@ -198,8 +198,13 @@ std::string ScreenProblems(HWND window, const std::vector<HWND>& handles, const 
       {"beside the figures", 290, 28, 298, 108},
       {"below the figure labels", 140, 111, 296, 115},
   };
+  // The window keeps its outer size on every display scale while its caption
+  // bar grows, so the client area ends higher there: what lies below it is
+  // frame, not client.
+  const RECT client = systest::ClientRectOnScreen(window);
   for (const auto& part : kEmpty) {
     RECT r = probe::ClientPartOnScreen(window, part.left, part.top, part.right, part.bottom);
+    IntersectRect(&r, &r, &client);
     const int pixels = (r.right - r.left) * (r.bottom - r.top);
     const int faces = shot.Count(r, [&](COLORREF c) { return c == face; });
     if (faces != pixels)
@@ -212,6 +217,8 @@ std::string ScreenProblems(HWND window, const std::vector<HWND>& handles, const 
 // are done: screenshots are taken until one is right, within a generous
 // bound, and a screen that never comes right fails with what is wrong.
 TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour) {
+  SYSTEST_SKIP_UNLESS_CODE_PAGE_936();
+  SYSTEST_SKIP_UNLESS_REAL_PIXELS();
   ASSERT_TRUE(systest::BringToForeground(window_));
   const std::vector<HWND> handles = ResolveRows();
   std::string problems = "no screenshot";
