@@ -21,7 +21,7 @@ GroupBox::~GroupBox()
         DeleteObject(m_brush);
 }
 
-bool GroupBox::Create(HWND parent, const ControlRecord& record, UINT_PTR childId)
+bool GroupBox::Create(HWND parent, const ControlRecord& record, UINT_PTR childId, HFONT font)
 {
     m_hwnd = CreateWindowExA(0, "BUTTON", record.caption, WS_CHILD | WS_CLIPSIBLINGS | BS_GROUPBOX | BS_LEFT,
                              record.left, record.top, record.width, record.height, parent,
@@ -32,7 +32,7 @@ bool GroupBox::Create(HWND parent, const ControlRecord& record, UINT_PTR childId
     g_firstGroupBox = this;
     m_systemProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GroupBox::SubclassProc)));
-    SendMessageA(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SendMessageA(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return true;
 }
 

@@ -13,8 +13,10 @@ public:
     GroupBox(const GroupBox&) = delete;
     GroupBox& operator=(const GroupBox&) = delete;
 
-    // Created hidden, WS_CHILD | WS_CLIPSIBLINGS | BS_GROUPBOX | BS_LEFT.
-    bool Create(HWND parent, const ControlRecord& record, UINT_PTR childId);
+    // Created hidden, WS_CHILD | WS_CLIPSIBLINGS | BS_GROUPBOX | BS_LEFT,
+    // with its caption in `font`, which the window owns and keeps for the
+    // group box's lifetime.
+    bool Create(HWND parent, const ControlRecord& record, UINT_PTR childId, HFONT font);
     HWND Handle() const { return m_hwnd; }
 
     // The answer to WM_CTLCOLORSTATIC / WM_CTLCOLORBTN that the group box

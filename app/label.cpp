@@ -39,9 +39,10 @@ Label::~Label()
     ReleaseBlock(m_caption);
 }
 
-bool Label::Create(HWND parent, const ControlRecord& record, UINT_PTR childId)
+bool Label::Create(HWND parent, const ControlRecord& record, UINT_PTR childId, HFONT font)
 {
     m_properties = record.label;
+    m_font = font;
     StoreCaption(record.caption);
     if (m_properties.backgroundColour != colour::kDefault)
         m_background.Reset(CreateSolidBrush(static_cast<COLORREF>(m_properties.backgroundColour)));
@@ -111,7 +112,7 @@ void Label::PaintContent(HDC dc, const RECT& area)
 
     if (!m_caption || !*m_caption)
         return;
-    ScopedSelect font(dc, GetStockObject(DEFAULT_GUI_FONT));
+    ScopedSelect font(dc, m_font);
     SetTextColor(dc, ResolveColour(m_properties.textColour));
     SetBkMode(dc, TRANSPARENT);
     RECT client;

@@ -1,5 +1,5 @@
-// A label: an opaque child window that shows one line of text in the default
-// GUI font, painted by the program itself.
+// A label: an opaque child window that shows one line of text in the
+// window's font (the default GUI font), painted by the program itself.
 #pragma once
 #include <windows.h>
 
@@ -12,8 +12,9 @@ public:
     Label() = default;
     ~Label() override;
 
-    // Created hidden, WS_CHILD | WS_CLIPSIBLINGS, showing the layout caption.
-    bool Create(HWND parent, const ControlRecord& record, UINT_PTR childId);
+    // Created hidden, WS_CHILD | WS_CLIPSIBLINGS, showing the layout caption
+    // in `font`, which the window owns and keeps for the label's lifetime.
+    bool Create(HWND parent, const ControlRecord& record, UINT_PTR childId, HFONT font);
 
     // Keeps a copy of the text, makes it the window text and marks the whole
     // label for repainting without erasing. An unchanged text is written and
@@ -32,6 +33,7 @@ private:
     void StoreCaption(const char* text);
 
     char* m_caption = nullptr;
+    HFONT m_font = nullptr;
     LabelProperties m_properties = {};
     // Made once: a label repaints every second. Null for the 3-D face
     // colour, whose brush the system keeps.

@@ -39,6 +39,7 @@ bool MainWindow::Create(const WindowLayout& layout)
 {
     m_layout = &layout;
     m_buildFailed = false;
+    m_font.Choose();
     const WindowRecord& window = layout.window;
     if (!RegisterWindowClass(kMainWindowClass))
         return false;
@@ -59,7 +60,7 @@ bool MainWindow::Create(const WindowLayout& layout)
     SendMessageA(m_hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadApplicationIcon(SM_CXICON, SM_CYICON)));
     SendMessageA(m_hwnd, WM_SETICON, ICON_SMALL,
                  reinterpret_cast<LPARAM>(LoadApplicationIcon(SM_CXSMICON, SM_CYSMICON)));
-    SendMessageA(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SendMessageA(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), FALSE);
 
     // Every control starts as a hidden child of the window, in reverse list
     // order, and only then moves into its real parent.
@@ -108,12 +109,12 @@ bool MainWindow::CreateControl(int index)
     switch (record.kind) {
     case ControlKind::Label:
         control.label = new Label();
-        created = control.label->Create(m_hwnd, record, childId);
+        created = control.label->Create(m_hwnd, record, childId, m_font.Get());
         control.hwnd = control.label->Handle();
         break;
     case ControlKind::GroupBox:
         control.groupBox = new GroupBox();
-        created = control.groupBox->Create(m_hwnd, record, childId);
+        created = control.groupBox->Create(m_hwnd, record, childId, m_font.Get());
         control.hwnd = control.groupBox->Handle();
         break;
     case ControlKind::DrawPanel: {

@@ -6,6 +6,7 @@
 
 #include "app/layout.h"
 #include "app/window_base.h"
+#include "app/window_font.h"
 
 class DrawingSurface;
 class GroupBox;
@@ -52,6 +53,9 @@ private:
     void OnPaint();
 
     const WindowLayout* m_layout = nullptr;
+    // The labels and group boxes paint with it until the window is
+    // destroyed, which happens before this object goes.
+    WindowFont m_font;
     LiveControl m_controls[kMaxControls] = {};
     // A window torn down because its build failed ends no message loop: a
     // quit message would close the error box that reports the failure.
