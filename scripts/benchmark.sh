@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # The benchmark: what the program costs, as ratios measured side by side in
 # one run (absolute times on a shared machine are noise), plus the size of the
-# shipped exe and a long soak. Prints one Markdown table for the README and
-# exits non-zero when a goal is missed. Not a test: CI does not run it.
+# shipped exe and a long soak. Prints one Markdown table, the form of the
+# tables in docs/benchmark.md, and exits non-zero when a goal is missed. Not
+# a test: CI does not run it.
 #
 #   refresh   one refresh against a hand-written loop of the bare Win32 calls
-#             a refresh must make (goal <= 1.25x), loads 0 and 100
+#             a refresh must make (goal <= 1.25x), at loads 0 and 100 and at
+#             the machine's own load
 #   start-up  process start to the first drawn window, against the plain
 #             window (this same window written the plainest way, goal
-#             <= 1.15x, the median of the paired launches); against a bare
-#             window program for information only, no goal
+#             <= 1.15x, the median of the paired launches); the program and
+#             the plain window each against a bare window program, for
+#             information only, no goal
 #   memory    private bytes and working set after the first refresh,
 #             against the plain window (goal <= 1.05x)
 #   size      build/i686/memstatus.exe (goal <= 40,960 bytes)

@@ -2,7 +2,8 @@
 # Builds the shipped 32-bit exe (installing what is missing) and packs the
 # release: dist/memstatus-<version>-win32.zip with memstatus.exe, README.txt
 # (README.zh-CN.md for Notepad) and LICENSE.txt, and dist/SHA256SUMS. The
-# same commit gives the same bytes in any folder on any day.
+# version in the zip's name is the one app/version.h defines. With the same
+# compilers, the same commit gives the same bytes in any folder on any day.
 #
 #   bash scripts/release.sh [OUTPUT_DIR]      (default: dist/ in the tree)
 #

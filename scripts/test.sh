@@ -12,7 +12,8 @@
 # it fails; CTest's JUnit report goes to build/test-results/ctest.xml.
 #
 # Arguments go to ctest, e.g. `bash scripts/test.sh -L system` or
-# `-E reproducible` (which leaves out the second clean build).
+# `-E 'reproducible|release'` (which leaves out the two tests that build the
+# exe a second time: the reproducible-build check and the release check).
 set -uo pipefail
 LOG_TAG=test
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

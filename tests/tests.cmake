@@ -21,8 +21,8 @@
 #
 # Why one case per process, under Wine too: with the fixture's wineserver and
 # Wine's services already up, a Wine process start costs about 0.75 s here
-# (measured: 12 in-process cases in 12 processes took 10.9 s, in one process
-# 2.0 s, on 2 busy cores), against the several seconds that a system case
+# (measured when the in-process suite had 12 cases: 10.9 s in 12 processes,
+# 2.0 s in one process, on 2 busy cores), against the several seconds that a system case
 # spends on the programs it starts anyway. So a case that hangs or crashes
 # costs its own result only, each case has its own time limit, CTest's counts
 # are the cases' counts, and `ctest -R` runs one case.

@@ -6,8 +6,10 @@ Debian's /usr/bin/python3, which has python3-pefile.
 
     /usr/bin/python3 tests/static/pe_check.py build/i686/memstatus.exe [--junit out.xml]
 
-Prints one line per check and exits 1 when any check fails. With --junit it
-also writes the results as a JUnit-style XML file (one testcase per check).
+The version it wants is the one app/version.h defines, read by the same
+code that names the release zip (scripts/package_release.py). Prints one
+line per check and exits 1 when any check fails. With --junit it also
+writes the results as a JUnit-style XML file (one testcase per check).
 """
 import argparse
 import os
@@ -20,6 +22,11 @@ import pefile
 
 from checks import Checks
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_TREE = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE_TREE, "scripts"))
+import package_release  # noqa: E402  (reads the version from app/version.h)
+
 # DLLs that every Windows has; the exe must need nothing else beside it.
 SYSTEM_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "advapi32.dll",
@@ -27,8 +34,9 @@ SYSTEM_DLLS = {
     "uxtheme.dll", "comdlg32.dll", "shlwapi.dll", "version.dll", "psapi.dll",
 }
 FORBIDDEN_PREFIXES = ("libstdc++", "libgcc", "libwinpthread")
-VERSION = (1, 0, 0, 0)
-VERSION_TEXT = "1.0.0.0"
+# The program's version, as app/version.h defines it: "1.2.3.4" and (1, 2, 3, 4).
+VERSION_TEXT = package_release.read_version(SOURCE_TREE)
+VERSION = tuple(int(part) for part in VERSION_TEXT.split("."))
 RT_ICON = 3
 RT_GROUP_ICON = 14
 RT_VERSION = 16
@@ -109,7 +117,7 @@ FILE_FLAGS = [
     ("IMAGE_FILE_32BIT_MACHINE", True, "32-bit"),
     ("IMAGE_FILE_DLL", False, "a program, not a library"),
     ("IMAGE_FILE_RELOCS_STRIPPED", False, "ASLR needs the relocations"),
-    ("IMAGE_FILE_LARGE_ADDRESS_AWARE", False, "the figures are read as signed 32-bit numbers"),
+    ("IMAGE_FILE_LARGE_ADDRESS_AWARE", False, "the window shows what GlobalMemoryStatus tells a program without it"),
 ]
 DLL_FLAGS = [
     ("IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE", True, "ASLR"),
@@ -258,13 +266,19 @@ def check_manifest(checks, pe):
         text = data.decode("utf-8")
         root = ET.fromstring(data)
     except (AttributeError, UnicodeDecodeError, ET.ParseError) as e:
-        for name in ("Common-Controls 6.0.0.0 dependency", "execution level asInvoker, no UI access",
+        for name in (f"identity version {VERSION_TEXT} (app/version.h)", "Common-Controls 6.0.0.0 dependency",
+                     "execution level asInvoker, no UI access",
                      "supported OS ids Vista to Windows 10/11", "no element beyond the expected ones"):
             checks.check(f"manifest: {name}", False, "no manifest" if data is None else f"not UTF-8 XML: {e}")
         return
 
     def q(ns, tag):
         return f"{{{ns}}}{tag}"
+
+    identity = root.findall(q(ASM_V1, "assemblyIdentity"))
+    checks.check(f"manifest: identity version {VERSION_TEXT} (app/version.h)",
+                 len(identity) == 1 and identity[0].get("version") == VERSION_TEXT,
+                 "; ".join(repr(el.get("version")) for el in identity) or "no assemblyIdentity")
 
     controls = [el for el in root.findall(f"{q(ASM_V1, 'dependency')}/{q(ASM_V1, 'dependentAssembly')}/"
                                           f"{q(ASM_V1, 'assemblyIdentity')}")
@@ -355,11 +369,12 @@ def main():
     check_header_versions(checks, pe)
 
     fixed_file, fixed_product, strings = version_info(pe)
-    checks.check("version: fixed FileVersion 1.0.0.0", fixed_file == VERSION, str(fixed_file))
-    checks.check("version: fixed ProductVersion 1.0.0.0", fixed_product == VERSION, str(fixed_product))
-    checks.check("version: string FileVersion 1.0.0.0", strings.get("FileVersion") == VERSION_TEXT,
+    print(f"pe_check: the version app/version.h defines is {VERSION_TEXT}")
+    checks.check(f"version: fixed FileVersion {VERSION_TEXT}", fixed_file == VERSION, str(fixed_file))
+    checks.check(f"version: fixed ProductVersion {VERSION_TEXT}", fixed_product == VERSION, str(fixed_product))
+    checks.check(f"version: string FileVersion {VERSION_TEXT}", strings.get("FileVersion") == VERSION_TEXT,
                  repr(strings.get("FileVersion")))
-    checks.check("version: string ProductVersion 1.0.0.0", strings.get("ProductVersion") == VERSION_TEXT,
+    checks.check(f"version: string ProductVersion {VERSION_TEXT}", strings.get("ProductVersion") == VERSION_TEXT,
                  repr(strings.get("ProductVersion")))
 
     check_manifest(checks, pe)
