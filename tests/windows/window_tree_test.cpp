@@ -128,6 +128,36 @@ TEST_F(MainWindowTest, WindowIsCentredFixedSizeAndHasOnlyACloseButton) {
   EXPECT_EQ(0, sizing_points) << "frame points that offer sizing";
 }
 
+// The window has no maximize button, and a double-click on its caption bar,
+// the other way a user asks for the whole screen, must not maximize it
+// either: the window keeps its place and its 318 x 154 outer size. The
+// double-click is sent, not posted as the system does, so that it has been
+// handled when the call returns and the window can be looked at at once; the
+// window procedure handles both alike.
+TEST_F(MainWindowTest, CaptionDoubleClickKeepsItsPlaceAndSize) {
+  const RECT before = systest::WindowRectOnScreen(window_);
+  ASSERT_EQ(318, before.right - before.left);
+  ASSERT_EQ(154, before.bottom - before.top);
+
+  // The middle of the caption bar, as the window itself answers for it: the
+  // caption bar grows with the display scale, so its height is not fixed.
+  const RECT client = systest::ClientRectOnScreen(window_);
+  const POINT caption = {(before.left + before.right) / 2, (before.top + client.top) / 2};
+  DWORD_PTR hit = HTNOWHERE;
+  ASSERT_TRUE(systest::SendAndWait(window_, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y), &hit));
+  ASSERT_EQ(static_cast<DWORD_PTR>(HTCAPTION), hit) << "at " << caption.x << "," << caption.y;
+
+  DWORD_PTR result = 0;
+  ASSERT_TRUE(systest::SendAndWait(window_, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(caption.x, caption.y), &result))
+      << "no answer to the double-click";
+  const RECT after = systest::WindowRectOnScreen(window_);
+  EXPECT_FALSE(IsZoomed(window_)) << "the double-click maximized the window";
+  EXPECT_TRUE(EqualRect(&before, &after))
+      << "the double-click moved or sized the window to " << after.left << "," << after.top << " " << after.right
+      << "," << after.bottom << ", from " << before.left << "," << before.top << " " << before.right << ","
+      << before.bottom;
+}
+
 // True when the pixel is dark enough to be part of black text.
 bool IsDark(COLORREF c) { return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110; }
 
