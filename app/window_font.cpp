@@ -20,7 +20,7 @@ void WindowFont::Choose()
         return;
     // The width is scaled with the height; 0 lets the face choose it.
     if (font.lfWidth)
-        font.lfWidth = MulDiv(font.lfWidth, height, font.lfHeight);
+        font.lfWidth = static_cast<LONG>(static_cast<long long>(font.lfWidth) * height / font.lfHeight);
     font.lfHeight = height;
     m_made.Reset(CreateFontIndirectA(&font));
 }

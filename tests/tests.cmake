@@ -25,7 +25,7 @@
 # 2.0 s in one process, on 2 busy cores), against the several seconds that a system case
 # spends on the programs it starts anyway. So a case that hangs or crashes
 # costs its own result only, each case has its own time limit, CTest's counts
-# are the cases' counts, and `ctest -R` runs one case.
+# are the cases' counts, and `ctest -R` can pick out one case.
 include(GoogleTest)
 enable_testing()
 

@@ -98,8 +98,8 @@ KNOWN_IMPORTS = {
         "SetWindowTextA", "ShowWindow", "TranslateMessage",
     ], W2000),
     "gdi32.dll": dict.fromkeys([
-        "BitBlt", "CreateCompatibleBitmap", "CreateCompatibleDC", "CreatePen", "CreateSolidBrush", "DeleteDC",
-        "DeleteObject", "GetStockObject", "PatBlt", "Rectangle", "SelectObject", "SetBkColor", "SetBkMode",
+        "BitBlt", "CreateCompatibleBitmap", "CreateCompatibleDC", "CreateFontIndirectA", "CreatePen",
+        "CreateSolidBrush", "DeleteDC", "DeleteObject", "GetDeviceCaps", "GetObjectA", "GetStockObject", "PatBlt", "Rectangle", "SelectObject", "SetBkColor", "SetBkMode",
         "SetMapMode", "SetROP2", "SetTextColor",
     ], W2000),
     "msvcrt.dll": dict.fromkeys([
