@@ -1,5 +1,6 @@
 #include "tests/windows/face_colour.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 
