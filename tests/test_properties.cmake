@@ -43,13 +43,13 @@ endif()
 # them: a fixture, so that a tree left behind after a change to the sources
 # (the x86-64 tree rebuilt, the i686 tree not) is never what the 32-bit pass
 # tests. Where both trees were just built (scripts/test.sh) it finds nothing
-# to do. It holds the i686 tree's lock, which that tree's static checks hold
-# too, so none of them reads an exe while it is written.
+# to do. That tree's static checks require it too (tests/tests.cmake), so
+# none of them reads an exe while it is written.
 set(_i686_fixture)
 if(MEMSTATUS_I686_DIR AND EXISTS "${MEMSTATUS_I686_DIR}/CMakeCache.txt")
   add_test(i686.build "${MEMSTATUS_CMAKE}" --build "${MEMSTATUS_I686_DIR}" --target memstatus memstatus_test)
   set_tests_properties(i686.build PROPERTIES
-    FIXTURES_SETUP i686_build LABELS build RESOURCE_LOCK i686_tree TIMEOUT 900)
+    FIXTURES_SETUP i686_build LABELS build TIMEOUT 900)
   set(_i686_fixture i686_build)
 endif()
 

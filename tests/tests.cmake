@@ -56,9 +56,11 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     COMMAND "${CMAKE_COMMAND}" -DCHECK=static.pe_check -DNEEDS=pefile
             -P "${CMAKE_SOURCE_DIR}/tests/static/run_check.cmake" --
             "${CMAKE_SOURCE_DIR}/tests/static/pe_check.py" $<TARGET_FILE:memstatus>)
-  # RESOURCE_LOCK i686_tree: never while the x86-64 tree's fixture i686.build
-  # (tests/test_properties.cmake) may be writing this tree's exes.
-  set_tests_properties(static.pe_check PROPERTIES LABELS static TIMEOUT 120 RESOURCE_LOCK i686_tree)
+  # FIXTURES_REQUIRED i686_build: run from the x86-64 tree's ctest, only once
+  # its fixture i686.build (tests/test_properties.cmake) has brought this
+  # tree's exes up to date, never while it writes them. (Run from this
+  # tree's own ctest, there is no such fixture and nothing waits.)
+  set_tests_properties(static.pe_check PROPERTIES LABELS static TIMEOUT 120 FIXTURES_REQUIRED i686_build)
 
   # Skipped on a Windows host, saying why.
   set(_unix_only_skip "SKIPPED: needs a Unix host")
@@ -79,7 +81,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
               "${_unix_only_skip}: the second clean build is tests/static/repro_check.sh with a toolchain file (bash scripts/test.sh on Debian)")
     set_tests_properties(static.reproducible_build PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIPPED:")
   endif()
-  set_tests_properties(static.reproducible_build PROPERTIES LABELS static TIMEOUT 900 RESOURCE_LOCK i686_tree)
+  set_tests_properties(static.reproducible_build PROPERTIES LABELS static TIMEOUT 900 FIXTURES_REQUIRED i686_build)
 
   # The release zip packed from this tree's exe and checked: entries, bytes,
   # text encodings, checksums, and a second release made from a copy of the
@@ -96,7 +98,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
               "${_unix_only_skip}: the release is made and checked by scripts/release.sh (bash scripts/test.sh on Debian)")
     set_tests_properties(static.release PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIPPED:")
   endif()
-  set_tests_properties(static.release PROPERTIES LABELS "static;release" TIMEOUT 900 RESOURCE_LOCK i686_tree)
+  set_tests_properties(static.release PROPERTIES LABELS "static;release" TIMEOUT 900 FIXTURES_REQUIRED i686_build)
 endif()
 
 if(NOT MEMSTATUS_WINDOWS_TESTS)
