@@ -27,35 +27,3 @@ void ReleaseBlock(void* block)
     if (block)
         HeapFree(GetProcessHeap(), 0, block);
 }
-
-// Objects made with new come from the same heap, so a failure is reported
-// the same way, and the product needs none of the runtime's throwing new.
-void* operator new(std::size_t bytes)
-{
-    return AllocateBlock(bytes);
-}
-
-void* operator new[](std::size_t bytes)
-{
-    return AllocateBlock(bytes);
-}
-
-void operator delete(void* block) noexcept
-{
-    ReleaseBlock(block);
-}
-
-void operator delete[](void* block) noexcept
-{
-    ReleaseBlock(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    ReleaseBlock(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept
-{
-    ReleaseBlock(block);
-}

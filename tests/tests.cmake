@@ -42,55 +42,66 @@ if(NOT WIN32)
 endif()
 
 # ---------------------------------------------------------------------------
-# Static checks of the shipped exe, in the tree that builds it (32-bit). They
-# need tools that a Windows machine may lack: each registers only where its
-# tool is found.
+# Static checks of the shipped exe, in the tree that builds it (32-bit).
+# Every one of them is registered on every host, whatever is installed:
+#   - a check that needs a tool finds it when it runs
+#     (tests/static/run_check.cmake), so a tool installed after the tree was
+#     configured counts, and a missing one fails the check with what to
+#     install; the check never disappears from the list;
+#   - a check that needs a Unix host reports Skipped, with the reason, on
+#     Windows.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  # Python with pefile (on Debian: /usr/bin/python3 and python3-pefile; the
-  # first python3 on PATH may be another installation without it).
-  set(_memstatus_python)
-  find_program(MEMSTATUS_PYTHON NAMES python3 python HINTS /usr/bin NO_CACHE)
-  foreach(candidate /usr/bin/python3 ${MEMSTATUS_PYTHON})
-    if(NOT _memstatus_python AND EXISTS "${candidate}")
-      execute_process(COMMAND "${candidate}" -c "import pefile"
-        RESULT_VARIABLE _memstatus_pefile OUTPUT_QUIET ERROR_QUIET)
-      if(_memstatus_pefile EQUAL 0)
-        set(_memstatus_python "${candidate}")
-      endif()
-    endif()
-  endforeach()
-  if(_memstatus_python)
-    add_test(NAME static.pe_check
-      COMMAND "${_memstatus_python}" "${CMAKE_SOURCE_DIR}/tests/static/pe_check.py" $<TARGET_FILE:memstatus>)
-    set_tests_properties(static.pe_check PROPERTIES LABELS static TIMEOUT 120)
-  else()
-    message(STATUS "static.pe_check not registered: no Python with the pefile module found")
-  endif()
+
+  # Header, flags, resources, imports (none newer than XP, no
+  # GlobalMemoryStatus) and size of the exe: Python with pefile, on Linux
+  # and on Windows (MSYS2's mingw-w64-x86_64-python-pefile).
+  add_test(NAME static.pe_check
+    COMMAND "${CMAKE_COMMAND}" -DCHECK=static.pe_check -DNEEDS=pefile
+            -P "${CMAKE_SOURCE_DIR}/tests/static/run_check.cmake" --
+            "${CMAKE_SOURCE_DIR}/tests/static/pe_check.py" $<TARGET_FILE:memstatus>)
+  # FIXTURES_REQUIRED i686_build: run from the x86-64 tree's ctest, only once
+  # its fixture i686.build (tests/test_properties.cmake) has brought this
+  # tree's exes up to date, never while it writes them. (Run from this
+  # tree's own ctest, there is no such fixture and nothing waits.)
+  set_tests_properties(static.pe_check PROPERTIES LABELS static TIMEOUT 120 FIXTURES_REQUIRED i686_build)
+
+  # Skipped on a Windows host, saying why.
+  set(_unix_only_skip "SKIPPED: needs a Unix host")
 
   # A second clean build in a temporary folder, with this tree's toolchain
   # file: a bash script, for the Linux trees.
-  find_program(MEMSTATUS_BASH bash NO_CACHE)
-  if(CMAKE_HOST_UNIX AND MEMSTATUS_BASH AND CMAKE_TOOLCHAIN_FILE)
+  if(CMAKE_HOST_UNIX)
+    find_program(MEMSTATUS_BASH bash NO_CACHE)
+    if(NOT MEMSTATUS_BASH)
+      set(MEMSTATUS_BASH bash)
+    endif()
     add_test(NAME static.reproducible_build
       COMMAND "${MEMSTATUS_BASH}" "${CMAKE_SOURCE_DIR}/tests/static/repro_check.sh"
               $<TARGET_FILE:memstatus> "${CMAKE_TOOLCHAIN_FILE}" "${CMAKE_COMMAND}")
-    set_tests_properties(static.reproducible_build PROPERTIES LABELS static TIMEOUT 900)
   else()
-    message(STATUS "static.reproducible_build not registered: it runs on a Linux host with bash and a toolchain file")
+    add_test(NAME static.reproducible_build
+      COMMAND "${CMAKE_COMMAND}" -E echo
+              "${_unix_only_skip}: the second clean build is tests/static/repro_check.sh with a toolchain file (bash scripts/test.sh on Debian)")
+    set_tests_properties(static.reproducible_build PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIPPED:")
   endif()
+  set_tests_properties(static.reproducible_build PROPERTIES LABELS static TIMEOUT 900 FIXTURES_REQUIRED i686_build)
 
   # The release zip packed from this tree's exe and checked: entries, bytes,
   # text encodings, checksums, and a second release made from a copy of the
   # sources in another folder (through scripts/release.sh, so Linux only).
-  find_program(MEMSTATUS_PYTHON3 NAMES python3 HINTS /usr/bin NO_CACHE)
-  if(CMAKE_HOST_UNIX AND MEMSTATUS_BASH AND MEMSTATUS_PYTHON3)
+  if(CMAKE_HOST_UNIX)
     add_test(NAME static.release
-      COMMAND "${MEMSTATUS_PYTHON3}" "${CMAKE_SOURCE_DIR}/tests/release/release_check.py" --pack --second-release
+      COMMAND "${CMAKE_COMMAND}" -DCHECK=static.release -DNEEDS=python3
+              -P "${CMAKE_SOURCE_DIR}/tests/static/run_check.cmake" --
+              "${CMAKE_SOURCE_DIR}/tests/release/release_check.py" --pack --second-release
               --root "${CMAKE_SOURCE_DIR}" --dist "${CMAKE_BINARY_DIR}/release" --exe $<TARGET_FILE:memstatus>)
-    set_tests_properties(static.release PROPERTIES LABELS "static;release" TIMEOUT 900)
   else()
-    message(STATUS "static.release not registered: it runs on a Linux host with bash and Python 3")
+    add_test(NAME static.release
+      COMMAND "${CMAKE_COMMAND}" -E echo
+              "${_unix_only_skip}: the release is made and checked by scripts/release.sh (bash scripts/test.sh on Debian)")
+    set_tests_properties(static.release PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIPPED:")
   endif()
+  set_tests_properties(static.release PROPERTIES LABELS "static;release" TIMEOUT 900 FIXTURES_REQUIRED i686_build)
 endif()
 
 if(NOT MEMSTATUS_WINDOWS_TESTS)
@@ -125,6 +136,16 @@ gtest_discover_tests(memstatus_system_tests
   TEST_PREFIX "system."
   NO_PRETTY_VALUES
   DISCOVERY_TIMEOUT ${MEMSTATUS_TEST_DISCOVERY_TIMEOUT})
+# The unit tests of the portable code, built in this tree too: on Windows
+# they run here (no Linux tree there); under Wine the native tree runs them
+# natively, so this tree only builds them, with MinGW's compiler.
+if(NOT MEMSTATUS_UNDER_WINE)
+  gtest_discover_tests(memstatus_native_tests
+    TEST_PREFIX "native."
+    NO_PRETTY_VALUES
+    DISCOVERY_TIMEOUT ${MEMSTATUS_TEST_DISCOVERY_TIMEOUT}
+    PROPERTIES LABELS native TIMEOUT 60)
+endif()
 
 # The systems: under Wine the system cases whose outcome a system can change
 # (layout, texts, pixels, centring, keys, colours) run again under each of
@@ -225,5 +246,7 @@ file(WRITE "${_settings}"
   "set(MEMSTATUS_I686_TEST_EXE [==[${_i686_test_exe}]==])\n"
   "set(MEMSTATUS_GTEST_DLL_DIR [==[${_gtest_dll_dir}]==])\n"
   "set(MEMSTATUS_OTHER_TREES [==[${MEMSTATUS_NATIVE_DIR};${MEMSTATUS_I686_DIR}]==])\n"
+  "set(MEMSTATUS_I686_DIR [==[${MEMSTATUS_I686_DIR}]==])\n"
+  "set(MEMSTATUS_CMAKE [==[${CMAKE_COMMAND}]==])\n"
   "include([==[${CMAKE_SOURCE_DIR}/tests/test_properties.cmake]==])\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_settings}")

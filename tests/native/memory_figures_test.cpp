@@ -47,7 +47,14 @@ TEST(DecimalText, IgnoresTheLocale)
     // A locale with digit grouping must not change the text.
     const char* previous = setlocale(LC_ALL, nullptr);
     std::string saved = previous ? previous : "C";
-    if (!setlocale(LC_ALL, "en_US.UTF-8") && !setlocale(LC_ALL, "zh_CN.UTF-8"))
+    // Linux names, then the C runtime's names on Windows (built in the
+    // Windows tree, these tests run there too).
+    const char* const names[] = {"en_US.UTF-8", "zh_CN.UTF-8", "English_United States.1252", "Chinese_China.936"};
+    bool found = false;
+    for (const char* name : names)
+        if (!found && setlocale(LC_ALL, name))
+            found = true;
+    if (!found)
         GTEST_SKIP() << "no locale with grouping installed";
     EXPECT_EQ(Take(DecimalText(1234567)), "1234567");
     setlocale(LC_ALL, saved.c_str());

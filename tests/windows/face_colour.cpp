@@ -1,13 +1,108 @@
 #include "tests/windows/face_colour.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 namespace facecolour {
 
-FaceColourGuard::FaceColourGuard(COLORREF colour) : original_(GetSysColor(COLOR_BTNFACE)) { Set(colour); }
+namespace {
 
-FaceColourGuard::~FaceColourGuard() { Set(original_); }
+std::wstring NotedFile() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring dir(path, n);
+  const size_t slash = dir.find_last_of(L"\\/");
+  dir = slash == std::wstring::npos ? L"." : dir.substr(0, slash);
+  return dir + L"\\desktop-settings-to-restore.txt";
+}
+
+// One line per setting: its name, then its numbers.
+std::map<std::string, std::string> ReadNoted() {
+  std::map<std::string, std::string> noted;
+  std::ifstream in(NotedFile().c_str());
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t space = line.find(' ');
+    if (space != std::string::npos) noted[line.substr(0, space)] = line.substr(space + 1);
+  }
+  return noted;
+}
+
+void WriteNoted(const std::map<std::string, std::string>& noted) {
+  if (noted.empty()) {
+    DeleteFileW(NotedFile().c_str());
+    return;
+  }
+  std::ofstream out(NotedFile().c_str(), std::ios::trunc);
+  for (const auto& entry : noted) out << entry.first << ' ' << entry.second << '\n';
+}
+
+void Note(const std::string& setting, const std::string& numbers) {
+  std::map<std::string, std::string> noted = ReadNoted();
+  if (noted.count(setting)) return;
+  noted[setting] = numbers;
+  WriteNoted(noted);
+}
+
+}  // namespace
+
+void NoteBeforeChange(const std::string& setting, const RECT& value) {
+  std::ostringstream numbers;
+  numbers << value.left << ' ' << value.top << ' ' << value.right << ' ' << value.bottom;
+  Note(setting, numbers.str());
+}
+
+void NoteBeforeChange(const std::string& setting, COLORREF value) {
+  Note(setting, std::to_string(static_cast<unsigned long>(value)));
+}
+
+void ForgetNoted(const std::string& setting) {
+  std::map<std::string, std::string> noted = ReadNoted();
+  if (noted.erase(setting)) WriteNoted(noted);
+}
+
+bool RestoreNoted(std::string* done) {
+  bool ok = true;
+  std::map<std::string, std::string> noted = ReadNoted();
+  for (auto it = noted.begin(); it != noted.end();) {
+    std::istringstream numbers(it->second);
+    bool put_back = false;
+    if (it->first == "work-area") {
+      RECT area = {};
+      numbers >> area.left >> area.top >> area.right >> area.bottom;
+      put_back = numbers && SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0) != FALSE;
+    } else if (it->first == "face-colour") {
+      unsigned long value = 0;
+      numbers >> value;
+      const INT element = COLOR_BTNFACE;
+      const COLORREF colour = static_cast<COLORREF>(value);
+      put_back = numbers && SetSysColors(1, &element, &colour) != FALSE;
+    }
+    *done += (done->empty() ? "" : "; ") + std::string(put_back ? "put back " : "could not put back ") + it->first +
+             " " + it->second;
+    if (put_back) {
+      it = noted.erase(it);
+    } else {
+      ok = false;
+      ++it;
+    }
+  }
+  WriteNoted(noted);
+  return ok;
+}
+
+FaceColourGuard::FaceColourGuard(COLORREF colour) : original_(GetSysColor(COLOR_BTNFACE)) {
+  NoteBeforeChange("face-colour", original_);
+  Set(colour);
+}
+
+FaceColourGuard::~FaceColourGuard() {
+  if (Set(original_)) ForgetNoted("face-colour");
+}
 
 bool FaceColourGuard::Set(COLORREF colour) {
   const INT element = COLOR_BTNFACE;

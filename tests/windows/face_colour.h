@@ -30,6 +30,23 @@ class FaceColourGuard {
   COLORREF original_;
 };
 
+// What a guard changed on the desktop, noted in a file beside the test exe
+// (desktop-settings-to-restore.txt) before the change and forgotten once
+// the guard has put it back. A case killed by its time-out cannot run its
+// guard's destructor: CTest's cleanup fixture (the case
+// DesktopSettings.PutBackWhatAKilledCaseChanged, tests/test_properties.cmake)
+// restores what the file still holds, after the last case. On Windows the
+// face colour and the work area would otherwise stay changed until
+// sign-out, under Wine in the prefix.
+// The first value noted for a setting is kept: it is the one found before
+// any case changed it.
+void NoteBeforeChange(const std::string& setting, const RECT& value);
+void NoteBeforeChange(const std::string& setting, COLORREF value);
+void ForgetNoted(const std::string& setting);
+// Puts back every setting the file holds and removes it. Says what it put
+// back in *done; false when a setting could not be put back.
+bool RestoreNoted(std::string* done);
+
 // Face colours for a test, each far from `avoid` and from the other, and
 // saturated: text drawn on them in black blends into colours that can never
 // be a grey face colour, so a pixel of the old colour means an old

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -119,11 +120,16 @@ TEST(MainWindowColours, EveryPartFollowsAChangeOfTheFaceColourWhileRunning)
 // work area decides where every later window of this process opens.
 class WorkAreaGuard {
 public:
-    WorkAreaGuard() { m_saved = SystemParametersInfoW(SPI_GETWORKAREA, 0, &m_original, 0) != FALSE; }
+    WorkAreaGuard()
+    {
+        m_saved = SystemParametersInfoW(SPI_GETWORKAREA, 0, &m_original, 0) != FALSE;
+        if (m_saved)
+            facecolour::NoteBeforeChange("work-area", m_original);
+    }
     ~WorkAreaGuard()
     {
-        if (m_saved)
-            SystemParametersInfoW(SPI_SETWORKAREA, 0, &m_original, 0);
+        if (m_saved && SystemParametersInfoW(SPI_SETWORKAREA, 0, &m_original, 0))
+            facecolour::ForgetNoted("work-area");
     }
     WorkAreaGuard(const WorkAreaGuard&) = delete;
     WorkAreaGuard& operator=(const WorkAreaGuard&) = delete;
@@ -209,6 +215,18 @@ TEST(MainWindowFont, DefaultGuiFontItselfAt96DpiElseItsFaceAtThe96DpiSize)
         EXPECT_LE(std::abs(grown - std::abs(gui.lfHeight)), 1)
             << "at " << dpi << " dpi the GUI font is " << gui.lfHeight << " high, the window's " << used.lfHeight;
     }
+}
+
+// Not a test of the program: CTest's cleanup fixture for the desktop
+// settings that the guards change (tests/test_properties.cmake runs it after
+// the last case). It puts back what a case killed half-way left changed,
+// noted by its guard before the change (face_colour.h); with nothing noted
+// it has nothing to do.
+TEST(DesktopSettings, PutBackWhatAKilledCaseChanged)
+{
+    std::string done;
+    EXPECT_TRUE(facecolour::RestoreNoted(&done)) << done;
+    std::printf("%s\n", done.empty() ? "nothing to put back" : done.c_str());
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // its refresh timer, and must come out of it holding exactly what it held
 // before: the same GDI objects of every kind, USER objects, kernel handles
 // and private bytes. A pen, brush, DC or text buffer leaked once per refresh
-// shows as thousands of extra objects or hundreds of kilobytes; one leaked
-// every thousand refreshes still shows as ten.
+// shows as thousands of extra objects or hundreds of kilobytes; one GDI
+// object leaked every thousand refreshes still shows as ten. Handles and
+// private bytes are read once they have settled, and may differ by the
+// system's small share (SettleCounts, HandleSlack).
 //
 // MEMSTATUS_SOAK_REFRESHES sets the number of refreshes after the warm-up
 // (10000 by default; the benchmark script runs 100000).
@@ -416,6 +418,42 @@ bool ReadAtRest(HANDLE process, DWORD pid, const Target& target, Holdings* holdi
   return false;
 }
 
+// Kernel handles and private bytes are the process's, but not all of them
+// are the program's doing: on Windows the loader's worker threads and the
+// input and text services come and go in every GUI process, each with a
+// handle or two and a stack or a heap page, for a while after a burst of
+// work. So after the program has come to rest, these two are read again
+// until they stop moving (three readings in a row, a quarter of a second
+// apart, agree), for at most ten seconds. Under Wine they hold still at once.
+void SettleCounts(HANDLE process, DWORD pid, Holdings* holdings) {
+  int steady = 1;
+  const DWORD start = GetTickCount();
+  while (steady < 3 && GetTickCount() - start < 10000) {
+    Sleep(250);
+    const long handles = KernelHandles(process, pid);
+    const SIZE_T private_bytes = PrivateBytes(process);
+    if (handles == holdings->handles && private_bytes == holdings->private_bytes) {
+      ++steady;
+    } else {
+      steady = 1;
+      holdings->handles = handles;
+      holdings->private_bytes = private_bytes;
+    }
+  }
+}
+
+// What may still differ once the counts have settled, for the system's
+// share: fewer handles than one leaked every 1,000 refreshes would add (so
+// such a leak is caught), and 64 KiB of private memory (a stack's or heap's
+// growth by the system's threads; a text buffer leaked on every refresh
+// adds far more over thousands). GDI and USER objects are compared exactly:
+// one GDI object leaked every 1,000 refreshes shows as ten of its kind.
+long HandleSlack(int refreshes) {
+  const long per_thousand = refreshes / 1000;
+  return per_thousand > 4 ? 4 : (per_thousand > 0 ? per_thousand - 1 : 0);
+}
+constexpr SIZE_T kPrivateBytesSlack = 64 * 1024;
+
 // The load label's caption, "<n> %", proves that refreshes still reach it.
 bool ShowsLoad(HWND main_window) {
   struct Search {
@@ -452,6 +490,7 @@ TEST(SoakTest, ThousandsOfRefreshesLeaveObjectsHandlesAndMemoryUnchanged) {
   ASSERT_TRUE(RefreshMany(target, kWarmUpRefreshes));
   Holdings before = {};
   ASSERT_TRUE(ReadAtRest(process, child.pid(), target, &before)) << "the program never came to rest";
+  SettleCounts(process, child.pid(), &before);
   ASSERT_GT(before.gdi.total, 0) << "no GDI count could be read";
   ASSERT_GT(before.user, 0) << "no USER count could be read";
   ASSERT_GT(before.handles, 0) << "no handle count could be read";
@@ -464,6 +503,7 @@ TEST(SoakTest, ThousandsOfRefreshesLeaveObjectsHandlesAndMemoryUnchanged) {
   const DWORD elapsed = GetTickCount() - start;
   Holdings after = {};
   ASSERT_TRUE(ReadAtRest(process, child.pid(), target, &after)) << "the program never came to rest";
+  SettleCounts(process, child.pid(), &after);
   CloseHandle(process);
 
   std::printf("soak: %d refreshes in %lu ms (%.3f ms each, slowest %lu ms); before: %s; after: %s\n", refreshes,
@@ -471,8 +511,15 @@ TEST(SoakTest, ThousandsOfRefreshesLeaveObjectsHandlesAndMemoryUnchanged) {
               Describe(before).c_str(), Describe(after).c_str());
   EXPECT_EQ("", GdiChanges(before.gdi, after.gdi)) << "GDI objects changed over " << refreshes << " refreshes";
   EXPECT_EQ(before.user, after.user) << "USER objects changed";
-  EXPECT_EQ(before.handles, after.handles) << "kernel handles changed";
-  EXPECT_EQ(before.private_bytes, after.private_bytes) << "private bytes changed";
+  const long handle_slack = HandleSlack(refreshes);
+  EXPECT_LE(after.handles - before.handles, handle_slack)
+      << "kernel handles grew from " << before.handles << " to " << after.handles << " (the system's share may be "
+      << handle_slack << ")";
+  EXPECT_GE(after.handles - before.handles, -handle_slack) << "kernel handles fell from " << before.handles
+                                                            << " to " << after.handles;
+  EXPECT_LE(after.private_bytes, before.private_bytes + kPrivateBytesSlack)
+      << "private bytes grew from " << before.private_bytes << " to " << after.private_bytes
+      << " (the system's share may be " << kPrivateBytesSlack << ")";
 
   // Still alive, still showing refreshed figures, and it closes as usual.
   EXPECT_TRUE(ShowsLoad(window));

@@ -494,11 +494,36 @@ bool PressKey(HWND target, WORD vk) { return PressKeys(target, {vk}); }
 
 bool PressKeys(HWND target, const std::vector<WORD>& vks) {
   if (target && !BringToForeground(target)) return false;
-  std::vector<INPUT> inputs;
-  for (WORD vk : vks) inputs.push_back(KeyInput(vk, false));
-  for (auto it = vks.rbegin(); it != vks.rend(); ++it) inputs.push_back(KeyInput(*it, true));
-  if (!SendInputs(inputs)) {
-    ADD_FAILURE() << "SendInput refused the keys, error " << GetLastError();
+  // On a real desktop another window can take the foreground at any moment
+  // (a notification, the user): the foreground is checked again right
+  // before each key goes down, so that no Esc or F4 meant for the program
+  // reaches another window. When it moved, the keys already down are
+  // released and nothing more is sent.
+  const HWND top = target ? GetAncestor(target, GA_ROOT) : nullptr;
+  std::vector<INPUT> ups;
+  const auto release = [&] {
+    std::vector<INPUT> reversed(ups.rbegin(), ups.rend());
+    return reversed.empty() || SendInputs(reversed);
+  };
+  for (WORD vk : vks) {
+    const HWND foreground = GetForegroundWindow();
+    if (top && foreground != top) {
+      release();
+      ADD_FAILURE() << "the foreground moved from " << Hex(top) << " to " << Hex(foreground)
+                    << " before key " << vk << " went down: the keys were not sent";
+      return false;
+    }
+    std::vector<INPUT> down = {KeyInput(vk, false)};
+    if (!SendInputs(down)) {
+      const DWORD error = GetLastError();
+      release();
+      ADD_FAILURE() << "SendInput refused key " << vk << ", error " << error;
+      return false;
+    }
+    ups.push_back(KeyInput(vk, true));
+  }
+  if (!release()) {
+    ADD_FAILURE() << "SendInput refused the key releases, error " << GetLastError();
     return false;
   }
   return true;
@@ -523,6 +548,10 @@ bool ClickAt(POINT p) {
   }
   if (WindowFromPoint(p) != target) {
     ADD_FAILURE() << where << "another window came over the point";
+    return false;
+  }
+  if (GetForegroundWindow() != GetAncestor(target, GA_ROOT)) {
+    ADD_FAILURE() << where << "the foreground moved to " << Hex(GetForegroundWindow()) << " before the press";
     return false;
   }
   if (!SendOne(MouseAt(p, MOUSEEVENTF_LEFTDOWN))) {

@@ -8,12 +8,14 @@
 // log holds on both.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/windows/program_log.h"
 #include "tests/windows/system_harness.h"
+#include "tests/windows/window_probe.h"
 
 namespace {
 
@@ -69,7 +71,19 @@ TEST(SystemMenu, OffersMoveAndCloseNotSizeMinimizeMaximizeAndCloseEndsWith0) {
   std::vector<LogEntry> log = log_file.WaitForCount("refresh-end", 2, systest::kStateTimeoutMs);
   ASSERT_GE(Count(log, "refresh-end"), 2u) << Dump(log);
 
-  ASSERT_TRUE(systest::PressKeys(window, {VK_MENU, VK_SPACE}));
+  // Alt+Space, as a user opens it. On the user's own desktop a launcher may
+  // hold Alt+Space as its hotkey, so there the menu is opened with the
+  // command that Alt+Space becomes in the window (WM_SYSCOMMAND, SC_KEYMENU
+  // with a space), and the case says so.
+  if (probe::OnPrivateDesktop()) {
+    ASSERT_TRUE(systest::PressKeys(window, {VK_MENU, VK_SPACE}));
+  } else {
+    ::testing::Test::RecordProperty("alt_space", probe::SharedDesktopReason("Alt+Space", "may start a launcher"));
+    std::printf("note: %s; the menu is opened with WM_SYSCOMMAND SC_KEYMENU ' ' instead\n",
+                probe::SharedDesktopReason("Alt+Space", "may start a launcher").c_str());
+    ASSERT_TRUE(systest::BringToForeground(window));
+    ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE));
+  }
   HWND popup = child.WaitForWindow(L"#32768", nullptr, systest::kStateTimeoutMs);
   ASSERT_NE(nullptr, popup) << "Alt+Space opened no menu";
   std::vector<MenuItem> items;

@@ -37,6 +37,8 @@ class WindowKeysTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(WindowKeysTest, ClosesOnlyOnItsKeys) {
   const KeyCase& c = GetParam();
+  if (c.modifier == VK_CONTROL && c.key == VK_ESCAPE && !probe::OnPrivateDesktop())
+    GTEST_SKIP() << probe::SharedDesktopReason("Ctrl+Esc", "opens the Start menu");
   // The test build notes each key it takes from its queue, so a key that was
   // handled and ignored can be told from one that has not arrived yet.
   systest::ProgramLog log;

@@ -149,13 +149,29 @@ HWND FindTopLevelWindow(DWORD pid, const wchar_t* class_name) {
   return search.found;
 }
 
+bool OnPrivateDesktop() {
+  wchar_t value[16] = {};
+  const DWORD n = GetEnvironmentVariableW(L"MEMSTATUS_TEST_DESKTOP", value, 16);
+  return n > 0 && n < 16 && _wcsicmp(value, L"private") == 0;
+}
+
+std::string SharedDesktopReason(const char* keys, const char* what_they_do) {
+  return std::string("not sent on the user's own desktop: ") + keys + " " + what_they_do +
+         " there, outside the program. The case runs under Wine, where the tests have a desktop of their own, "
+         "or where MEMSTATUS_TEST_DESKTOP=private says that this desktop is made for the tests";
+}
+
 bool PressWithModifierHeld(HWND target, WORD modifier, WORD key) {
   if (target && !systest::BringToForeground(target)) return false;
-  if (!Send({Key(modifier, false)})) return false;
+  const HWND top = target ? GetAncestor(target, GA_ROOT) : nullptr;
+  // On a real desktop the foreground can move at any moment: it is checked
+  // right before each key goes down, so the keys reach no other window.
+  const auto still_foreground = [&] { return !top || GetForegroundWindow() == top; };
+  if (!still_foreground() || !Send({Key(modifier, false)})) return false;
   // The target must see the modifier down before the key arrives: its key
   // state is what the program consults.
   bool held = WaitForKeyState(modifier, true);
-  bool pressed = held && Send({Key(key, false), Key(key, true)});
+  bool pressed = held && still_foreground() && Send({Key(key, false), Key(key, true)});
   bool released = Send({Key(modifier, true)}) && WaitForKeyState(modifier, false);
   return held && pressed && released;
 }

@@ -54,6 +54,18 @@ bool SameClass(HWND hwnd, const wchar_t* class_name);
 // A top-level window of process pid of this class, visible or not.
 HWND FindTopLevelWindow(DWORD pid, const wchar_t* class_name);
 
+// True when the tests run on a desktop of their own, made for them: under
+// Wine each side has its own X server and Wine desktop, and
+// tests/test_properties.cmake says so to every case
+// (MEMSTATUS_TEST_DESKTOP=private). On Windows the tests run on the user's
+// own desktop, where a few keys reach the shell rather than the program
+// (Ctrl+Esc opens Start; Alt+Space is a common launcher hotkey): the cases
+// that need them skip there or take another way. A dedicated test machine
+// may set MEMSTATUS_TEST_DESKTOP=private itself.
+bool OnPrivateDesktop();
+// The reason a case gives when it skips a key on the user's own desktop.
+std::string SharedDesktopReason(const char* keys, const char* what_they_do);
+
 // Holds modifier down through SendInput, waits until the system reports it
 // down, then presses and releases key, then releases the modifier and waits
 // until it is reported up again. False when any step fails.
