@@ -52,8 +52,14 @@ if ((${#missing[@]})); then
 fi
 
 # Code page 936 under Wine comes from the zh_CN.UTF-8 locale; the tests'
-# English system (code page 1252) from en_US.UTF-8.
-for wanted in zh_CN en_US; do
+# English system (code page 1252) from en_US.UTF-8. A release runs no Wine
+# and needs neither.
+case $mode in
+  run) locales=(zh_CN) ;;
+  test) locales=(zh_CN en_US) ;;
+  *) locales=() ;;
+esac
+for wanted in "${locales[@]}"; do
   if ! locale -a 2>/dev/null | grep -qi "^$wanted\.utf-\?8\$"; then
     echo "setup: generating $wanted.UTF-8"
     "${sudo_cmd[@]}" sed -i "s/^# *\($wanted.UTF-8 UTF-8\)/\1/" /etc/locale.gen

@@ -19,7 +19,7 @@ LOG_TAG=test
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 start_time=$SECONDS
 
-no_tests() { log "$1"; echo "0 passed, 1 failed"; exit 1; }
+no_tests() { log "$1"; echo "0 passed, 1 failed, 0 skipped"; exit 1; }
 
 bash "$ROOT/scripts/setup.sh" || no_tests "package setup failed"
 take_build_lock
