@@ -243,6 +243,16 @@ run_ctest() {
   return $rc
 }
 
+# print_skip_reasons: one line per test that the last ctest run skipped, with
+# the reason its output gave (GoogleTest's "file:line: Skipped" and the line
+# after it), so that a skip says why where the counts are read.
+print_skip_reasons() {
+  local last=$BUILD/x86_64/Testing/Temporary/LastTest.log
+  [ -f "$last" ] || return 0
+  awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+       /: Skipped$/ { if ((getline reason) > 0) printf "skipped: %s: %s\n", name, substr(reason, 1, 160) }' "$last"
+}
+
 # Ends a program the way a user would, Esc to its window (xdotool puts the
 # pointer over the desktop and types the key), and waits up to 10 s for its
 # process to end; false when it still runs. press_esc_and_wait PID

@@ -53,6 +53,7 @@ rm -rf "$RESULTS"
 mkdir -p "$RESULTS"
 log "running ctest (two at a time; tests that share a desktop one after the other)"
 run_ctest "$RESULTS/ctest.log" --output-junit "$RESULTS/ctest.xml" "$@"
+print_skip_reasons
 log "ctest output: $RESULTS/ctest.log; took $((SECONDS - start_time)) s"
 echo "$CTEST_PASSED passed, $CTEST_FAILED failed, $CTEST_SKIPPED skipped"
 [ "$CTEST_FAILED" -eq 0 ]

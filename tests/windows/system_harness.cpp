@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <map>
 
@@ -429,9 +430,21 @@ INPUT MouseAt(POINT p, DWORD button_flags) {
 
 bool SendOne(INPUT in) { return SendInput(1, &in, sizeof in) == 1; }
 
+// On a display that the system stretches, the pointer moves in real pixels
+// and a program that is not aware of the scale is told its place divided by
+// the scale and rounded: at 125 % a point asked for can come back a pixel
+// off (the real pixel nearest to it maps back to its neighbour). There the
+// pointer counts as arrived within a pixel; the click's own events carry the
+// point, and the targets are whole buttons and captions.
+int PointerTolerance() {
+  static const int tolerance = DisplayScaleProblem().empty() ? 0 : 1;
+  return tolerance;
+}
+
 bool CursorIsAt(POINT p) {
   const POINT now = CursorPos();
-  return now.x == p.x && now.y == p.y;
+  const int tolerance = PointerTolerance();
+  return std::abs(now.x - p.x) <= tolerance && std::abs(now.y - p.y) <= tolerance;
 }
 
 // Moves the pointer to p and waits until the window system reports it
