@@ -506,40 +506,52 @@ bool BringToForeground(HWND hwnd) {
 bool PressKey(HWND target, WORD vk) { return PressKeys(target, {vk}); }
 
 bool PressKeys(HWND target, const std::vector<WORD>& vks) {
-  if (target && !BringToForeground(target)) return false;
   // On a real desktop another window can take the foreground at any moment
-  // (a notification, the user): the foreground is checked again right
-  // before each key goes down, so that no Esc or F4 meant for the program
-  // reaches another window. When it moved, the keys already down are
-  // released and nothing more is sent.
+  // (a notification, the user), and under Wine a window that has just
+  // shown can lose it for a moment to the desktop: the foreground is checked
+  // again right before each key goes down, so that no Esc or F4 meant for
+  // the program reaches another window. When it moved, the keys already
+  // down (modifiers only, since the checked key is the next one) are
+  // released, the program is brought to the foreground again and the keys
+  // are sent anew, a few times at most.
   const HWND top = target ? GetAncestor(target, GA_ROOT) : nullptr;
-  std::vector<INPUT> ups;
-  const auto release = [&] {
-    std::vector<INPUT> reversed(ups.rbegin(), ups.rend());
-    return reversed.empty() || SendInputs(reversed);
-  };
-  for (WORD vk : vks) {
-    const HWND foreground = GetForegroundWindow();
-    if (top && foreground != top) {
-      release();
-      ADD_FAILURE() << "the foreground moved from " << Hex(top) << " to " << Hex(foreground)
-                    << " before key " << vk << " went down: the keys were not sent";
+  constexpr int kAttempts = 5;
+  for (int attempt = 1;; ++attempt) {
+    if (target && !BringToForeground(target)) return false;
+    std::vector<INPUT> ups;
+    const auto release = [&] {
+      std::vector<INPUT> reversed(ups.rbegin(), ups.rend());
+      return reversed.empty() || SendInputs(reversed);
+    };
+    bool moved = false;
+    for (WORD vk : vks) {
+      const HWND foreground = GetForegroundWindow();
+      if (top && foreground != top) {
+        release();
+        if (attempt == kAttempts) {
+          ADD_FAILURE() << "the foreground moved from " << Hex(top) << " to " << Hex(foreground) << " before key "
+                        << vk << " went down, " << kAttempts << " times: the keys were not sent";
+          return false;
+        }
+        moved = true;
+        break;
+      }
+      std::vector<INPUT> down = {KeyInput(vk, false)};
+      if (!SendInputs(down)) {
+        const DWORD error = GetLastError();
+        release();
+        ADD_FAILURE() << "SendInput refused key " << vk << ", error " << error;
+        return false;
+      }
+      ups.push_back(KeyInput(vk, true));
+    }
+    if (moved) continue;
+    if (!release()) {
+      ADD_FAILURE() << "SendInput refused the key releases, error " << GetLastError();
       return false;
     }
-    std::vector<INPUT> down = {KeyInput(vk, false)};
-    if (!SendInputs(down)) {
-      const DWORD error = GetLastError();
-      release();
-      ADD_FAILURE() << "SendInput refused key " << vk << ", error " << error;
-      return false;
-    }
-    ups.push_back(KeyInput(vk, true));
+    return true;
   }
-  if (!release()) {
-    ADD_FAILURE() << "SendInput refused the key releases, error " << GetLastError();
-    return false;
-  }
-  return true;
 }
 
 bool ClickAt(POINT p) {

@@ -162,18 +162,28 @@ std::string SharedDesktopReason(const char* keys, const char* what_they_do) {
 }
 
 bool PressWithModifierHeld(HWND target, WORD modifier, WORD key) {
-  if (target && !systest::BringToForeground(target)) return false;
   const HWND top = target ? GetAncestor(target, GA_ROOT) : nullptr;
-  // On a real desktop the foreground can move at any moment: it is checked
+  // On a real desktop the foreground can move at any moment, and under Wine
+  // a window that has just shown can lose it for a moment: it is checked
   // right before each key goes down, so the keys reach no other window.
+  // When it moved before the key, the modifier alone was pressed: it is
+  // released and the whole press made again, a few times at most.
   const auto still_foreground = [&] { return !top || GetForegroundWindow() == top; };
-  if (!still_foreground() || !Send({Key(modifier, false)})) return false;
-  // The target must see the modifier down before the key arrives: its key
-  // state is what the program consults.
-  bool held = WaitForKeyState(modifier, true);
-  bool pressed = held && still_foreground() && Send({Key(key, false), Key(key, true)});
-  bool released = Send({Key(modifier, true)}) && WaitForKeyState(modifier, false);
-  return held && pressed && released;
+  constexpr int kAttempts = 5;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    if (target && !systest::BringToForeground(target)) return false;
+    if (!still_foreground()) continue;
+    if (!Send({Key(modifier, false)})) return false;
+    // The target must see the modifier down before the key arrives: its key
+    // state is what the program consults.
+    const bool held = WaitForKeyState(modifier, true);
+    const bool in_front = held && still_foreground();
+    const bool pressed = in_front && Send({Key(key, false), Key(key, true)});
+    const bool released = Send({Key(modifier, true)}) && WaitForKeyState(modifier, false);
+    if (!held || !released) return false;
+    if (in_front) return pressed;
+  }
+  return false;
 }
 
 bool FindCloseButton(HWND window, POINT* point) {
