@@ -14,9 +14,9 @@ set -uo pipefail
 LOG_TAG=screenshot
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# 2 GB of physical memory, 61 % in use (six gauge segments lit), a 4 GB
-# paging file about half used, and the 2 GB address space of a 32-bit
-# process. The fields in the record's order: length, load, total and
+# 2 GB of physical memory, 61 % in use (six gauge segments lit), a commit
+# limit (physical memory plus the paging file) of 4 GB about half used, and
+# the 2 GB address space of a 32-bit process. The fields in the record's order: length, load, total and
 # available physical, total and available paging file, total and available
 # virtual (bytes).
 RECORD="32 61 2146951168 837308416 4293918720 2232836096 2147352576 1884291072"
