@@ -1,5 +1,7 @@
 #include "tests/windows/window_probe.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -83,12 +85,10 @@ bool Send(std::vector<INPUT> inputs) {
 }
 
 // Waits until the system-wide key state of vk is down (or up).
+// Waits, with the harness's generous bound, until the system reports the key
+// down or up: on a busy machine the input can take seconds to arrive.
 bool WaitForKeyState(WORD vk, bool down) {
-  for (int i = 0; i < 100; ++i) {
-    if (((GetAsyncKeyState(vk) & 0x8000) != 0) == down) return true;
-    Sleep(20);
-  }
-  return false;
+  return systest::WaitUntil([&] { return ((GetAsyncKeyState(vk) & 0x8000) != 0) == down; });
 }
 
 }  // namespace
@@ -180,9 +180,13 @@ bool PressWithModifierHeld(HWND target, WORD modifier, WORD key) {
     const bool in_front = held && still_foreground();
     const bool pressed = in_front && Send({Key(key, false), Key(key, true)});
     const bool released = Send({Key(modifier, true)}) && WaitForKeyState(modifier, false);
-    if (!held || !released) return false;
+    if (!held || !released) {
+      ADD_FAILURE() << "modifier " << modifier << (held ? " was never reported up again" : " was never reported down");
+      return false;
+    }
     if (in_front) return pressed;
   }
+  ADD_FAILURE() << "the foreground moved away before the key, " << kAttempts << " times";
   return false;
 }
 
