@@ -4,37 +4,32 @@
 #pragma once
 #include <windows.h>
 
+#include "memory/gdi_owners.h"
 #include "app/layout.h"
+#include "app/window_base.h"
 
-class GroupBox {
+class GroupBox : public WindowBase {
 public:
     GroupBox() = default;
-    ~GroupBox();
-    GroupBox(const GroupBox&) = delete;
-    GroupBox& operator=(const GroupBox&) = delete;
+    ~GroupBox() override;
 
     // Created hidden, WS_CHILD | WS_CLIPSIBLINGS | BS_GROUPBOX | BS_LEFT,
     // with its caption in `font`, which the window owns and keeps for the
-    // group box's lifetime.
+    // group box's lifetime. The system's control draws the frame and the
+    // caption; this object only erases and answers the colour request.
     bool Create(HWND parent, const ControlRecord& record, UINT_PTR childId, HFONT font);
-    HWND Handle() const { return m_hwnd; }
 
     // The answer to WM_CTLCOLORSTATIC / WM_CTLCOLORBTN that the group box
     // sends its parent: black text on the 3-D face colour.
     LRESULT ControlColours(HDC dc);
 
-    // The group box object behind a window, or null for any other window.
-    static GroupBox* FromHandle(HWND hwnd);
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void FillBackground(HDC dc);
     HBRUSH BackgroundBrush();
-    void Unlink();
 
-    HWND m_hwnd = nullptr;
-    WNDPROC m_systemProc = nullptr;
-    HBRUSH m_brush = nullptr;
+    GdiObject<HBRUSH> m_brush;
     COLORREF m_brushColour = 0;
-    GroupBox* m_next = nullptr;  // the next live group box
 };

@@ -71,35 +71,11 @@ void Label::SetCaption(const char* text)
     InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
-LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_PAINT:
-        OnPaint();
-        return 0;
-    case WM_PRINTCLIENT: {
-        RECT client;
-        GetClientRect(m_hwnd, &client);
-        PaintContent(reinterpret_cast<HDC>(wParam), client);
-        return 0;
-    }
-    }
-    return WindowBase::HandleMessage(message, wParam, lParam);
-}
-
-void Label::OnPaint()
+void Label::PaintContent(HDC dc, const RECT& area)
 {
     // The test build notes every paint, by window handle, so a test outside
     // can tell that an unchanged figure was painted again.
     SeamLogNumber("label-painted", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_hwnd)));
-    PAINTSTRUCT ps;
-    BeginPaint(m_hwnd, &ps);
-    PaintContent(ps.hdc, ps.rcPaint);
-    EndPaint(m_hwnd, &ps);
-}
-
-void Label::PaintContent(HDC dc, const RECT& area)
-{
     // Opaque over whatever lies beneath, the canvas included.
     HBRUSH background = m_properties.backgroundColour == colour::kDefault ? GetSysColorBrush(COLOR_BTNFACE)
                                                                             : m_background.Get();

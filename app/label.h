@@ -25,11 +25,9 @@ public:
     const LabelProperties& Properties() const { return m_properties; }
 
 protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PaintContent(HDC dc, const RECT& area) override;
 
 private:
-    void OnPaint();
-    void PaintContent(HDC dc, const RECT& area);
     void StoreCaption(const char* text);
 
     char* m_caption = nullptr;

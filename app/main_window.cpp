@@ -165,6 +165,18 @@ DrawingSurface* MainWindow::FindCanvas(uint32_t controlId) const
     return index < 0 ? nullptr : m_controls[index].canvas;
 }
 
+GroupBox* MainWindow::FindGroupBox(HWND hwnd) const
+{
+    // The control table, not the window's user data: the request names a
+    // window of the system's class, and only the table says it is one of
+    // ours.
+    for (const LiveControl& control : m_controls) {
+        if (control.groupBox && control.hwnd == hwnd)
+            return control.groupBox;
+    }
+    return nullptr;
+}
+
 bool MainWindow::InterceptKey(const MSG& msg)
 {
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
@@ -192,25 +204,19 @@ void MainWindow::DeleteControls()
     }
 }
 
-void MainWindow::OnPaint()
+void MainWindow::PaintContent(HDC dc, const RECT& area)
 {
-    PAINTSTRUCT ps;
-    BeginPaint(m_hwnd, &ps);
     // The class has no background brush; the window paints its own
     // background colour, the 3-D face colour of the moment.
-    FillRect(ps.hdc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
-    EndPaint(m_hwnd, &ps);
+    FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT:
-        OnPaint();
-        return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-        if (GroupBox* box = GroupBox::FromHandle(reinterpret_cast<HWND>(lParam)))
+        if (GroupBox* box = FindGroupBox(reinterpret_cast<HWND>(lParam)))
             return box->ControlColours(reinterpret_cast<HDC>(wParam));
         break;
     case WM_SYSCOLORCHANGE:

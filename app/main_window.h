@@ -35,6 +35,7 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PaintContent(HDC dc, const RECT& area) override;
 
 private:
     struct LiveControl {
@@ -49,8 +50,9 @@ private:
 
     bool CreateControl(int index);
     HWND ParentHandle(uint32_t parentId) const;
+    // The group box behind a window handle; null for any other window.
+    GroupBox* FindGroupBox(HWND hwnd) const;
     void DeleteControls();
-    void OnPaint();
 
     const WindowLayout* m_layout = nullptr;
     // The labels and group boxes paint with it until the window is

@@ -30,10 +30,41 @@ bool WindowBase::CreateWindowObject(DWORD exStyle, const char* className, const 
     return m_hwnd != nullptr;
 }
 
+void WindowBase::AttachToControl(HWND hwnd)
+{
+    // The same mapping as WM_NCCREATE gives a window of our own classes, so
+    // WindowProc finds this object for either kind. GWLP_USERDATA belongs to
+    // the application for the system's controls too; they keep their own
+    // state in their window extra bytes.
+    m_hwnd = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_systemProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowBase::WindowProc)));
+}
+
 LRESULT WindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (m_systemProc)
+        return CallWindowProcA(m_systemProc, m_hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (HDC dc = BeginPaint(m_hwnd, &ps))
+            PaintContent(dc, ps.rcPaint);
+        EndPaint(m_hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT: {
+        RECT client;
+        GetClientRect(m_hwnd, &client);
+        PaintContent(reinterpret_cast<HDC>(wParam), client);
+        return 0;
+    }
+    }
     return DefWindowProcA(m_hwnd, message, wParam, lParam);
 }
+
+void WindowBase::PaintContent(HDC, const RECT&) {}
 
 LRESULT CALLBACK WindowBase::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -52,6 +83,7 @@ LRESULT CALLBACK WindowBase::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         self->m_hwnd = nullptr;
+        self->m_systemProc = nullptr;
     }
     return result;
 }

@@ -141,11 +141,11 @@ void DrawingSurface::DrawOn(HDC dc, const Command& command, int width, int heigh
         FillSolid(dc, width, height, m_settings.backgroundColour);
 }
 
-void DrawingSurface::PaintContent(HDC dc, const RECT& update) const
+void DrawingSurface::PaintContent(HDC dc, const RECT& area)
 {
     RECT client;
     if (GetClientRect(m_hwnd, &client))
-        m_backBuffer.Paint(dc, update, client.right, client.bottom);
+        m_backBuffer.Paint(dc, area, client.right, client.bottom);
 }
 
 void DrawingSurface::FreeObjects()
@@ -167,20 +167,6 @@ LRESULT DrawingSurface::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        if (dc)
-            PaintContent(dc, ps.rcPaint);
-        EndPaint(m_hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: {
-        RECT client;
-        GetClientRect(m_hwnd, &client);
-        PaintContent(reinterpret_cast<HDC>(wParam), client);
-        return 0;
-    }
     case WM_DESTROY:
         // The canvas's GDI objects go with its window, even when the object
         // that drove the window lives on.

@@ -47,6 +47,8 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Copies the picture from the back buffer; nothing else is painted.
+    void PaintContent(HDC dc, const RECT& area) override;
 
 private:
     struct Command {
@@ -57,7 +59,6 @@ private:
     bool MakeBackBuffer();
     void Run(const Command& command);
     void DrawOn(HDC dc, const Command& command, int width, int height) const;
-    void PaintContent(HDC dc, const RECT& update) const;
     void FreeObjects();
 
     CanvasSettings m_settings = {};
