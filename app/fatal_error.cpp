@@ -11,7 +11,7 @@ void ReportFatalError(const char* message)
 {
     // First, so that no tick dispatched by the box's own message loop can
     // run a refresh behind it.
-    WindowEvents().CloseForGood();
+    WindowEventGate().CloseForGood();
     SeamLog("fatal");
 
     char text[512];

@@ -21,7 +21,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 
     // Clean-up: no event reaches a routine any more, and the library the
     // memory function came from is released.
-    WindowEvents().CloseForGood();
+    WindowEventGate().CloseForGood();
     ReleaseMemoryStatusFunction();
     SeamLogNumber("exit", static_cast<uint32_t>(exitCode));
     return exitCode;

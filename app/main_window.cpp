@@ -128,7 +128,7 @@ bool MainWindow::CreateControl(int index)
         break;
     }
     case ControlKind::Timer:
-        control.timer = new RefreshTimer();
+        control.timer = new Timer();
         created = control.timer->Create(m_hwnd, record, m_layout->window.id, childId);
         control.hwnd = control.timer->Handle();
         break;
@@ -245,7 +245,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // loop runs the window meanwhile) posts no quit message: that would
         // take the box away unread, and the error report ends the program
         // with -1 once the box is dismissed.
-        if (!m_buildFailed && WindowEvents().GetState() != EventGate::State::ClosedForGood)
+        if (!m_buildFailed && WindowEventGate().GetState() != EventGate::State::ClosedForGood)
             PostQuitMessage(0);
         break;
     }

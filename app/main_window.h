@@ -11,7 +11,7 @@
 class DrawingSurface;
 class GroupBox;
 class Label;
-class RefreshTimer;
+class Timer;
 
 class MainWindow : public WindowBase {
 public:
@@ -44,7 +44,7 @@ private:
         Label* label;
         GroupBox* groupBox;
         DrawingSurface* canvas;
-        RefreshTimer* timer;
+        Timer* timer;
     };
     static constexpr int kMaxControls = 32;
 

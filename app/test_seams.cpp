@@ -154,7 +154,7 @@ bool SeamFailsAllocation(std::size_t bytes)
     // Only once events are let through, so that the failure strikes inside a
     // refresh (the first one runs from the created event) and not while the
     // window's own objects are being made.
-    return WindowEvents().Allows() && ReadNumberSetting("MEMSTATUS_TEST_FAIL_ALLOC", &failing) && failing == bytes;
+    return WindowEventGate().Allows() && ReadNumberSetting("MEMSTATUS_TEST_FAIL_ALLOC", &failing) && failing == bytes;
 }
 
 void SeamWindowShown(void* window)

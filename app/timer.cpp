@@ -7,7 +7,7 @@ namespace {
 const char kTimerClass[] = "MemStatusTimer";
 } // namespace
 
-bool RefreshTimer::Create(HWND parent, const ControlRecord& record, uint32_t windowId, UINT_PTR childId)
+bool Timer::Create(HWND parent, const ControlRecord& record, uint32_t windowId, UINT_PTR childId)
 {
     m_windowId = windowId;
     m_controlId = record.id;
@@ -17,7 +17,7 @@ bool RefreshTimer::Create(HWND parent, const ControlRecord& record, uint32_t win
                               record.height, parent, childId);
 }
 
-LRESULT RefreshTimer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT Timer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:

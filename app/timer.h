@@ -7,7 +7,7 @@
 #include "app/layout.h"
 #include "app/window_base.h"
 
-class RefreshTimer : public WindowBase {
+class Timer : public WindowBase {
 public:
     // Created hidden. The platform timer starts with the window, so the
     // first tick is due one interval after creation.

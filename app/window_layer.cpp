@@ -46,7 +46,7 @@ void ReadPlace(HWND hwnd, RECT* place)
 
 } // namespace
 
-EventGate& WindowEvents()
+EventGate& WindowEventGate()
 {
     return g_events;
 }

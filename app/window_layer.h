@@ -9,7 +9,7 @@
 
 // The gate every event passes: closed while a window is being built and, for
 // good, once shutdown or a fatal error has begun.
-EventGate& WindowEvents();
+EventGate& WindowEventGate();
 
 // Runs the routine bound to an event, if the gate lets it through.
 void RaiseEvent(uint32_t windowId, uint32_t sourceId, int eventNumber);
