@@ -49,8 +49,8 @@ const ControlRecord kMainWindowControls[] = {
 };
 
 const EventBinding kMainWindowBindings[] = {
-    {ids::kMainWindow, 0, Routine::CreationHandler},
-    {ids::kRefreshTimer, 0, Routine::RefreshDisplay},
+    {ids::kMainWindow, event::kWindowCreated, Routine::CreationHandler},
+    {ids::kRefreshTimer, event::kTimerPeriodic, Routine::RefreshDisplay},
 };
 
 const WindowLayout kMainWindowLayout = {

@@ -71,7 +71,7 @@ struct LabelProperties {
 struct CanvasProperties {
     bool clientEdge;
     uint32_t backgroundColour;
-    bool backBuffer;
+    bool backBuffer;        // on: DrawingSurface always keeps one (layout_test)
     int32_t drawMode;
     uint32_t penColour;
     uint32_t brushColour;
@@ -94,11 +94,16 @@ struct WindowRecord {
     uint32_t id;
     int32_t left, top, width, height;
     const char* caption;    // GBK
-    int borderStyle;        // 2: fixed frame with caption bar
-    uint32_t backgroundColour;
+    // The fields marked "only" hold the one value that the window's code
+    // supports; it does not read them, and layout_test checks each value.
+    int borderStyle;        // only 2: fixed frame with caption bar
+    uint32_t backgroundColour;  // only colour::kDefault: the 3-D face colour
     bool controlBox, maximizeButton, minimizeButton;
-    int startPosition;      // 1: centred on the screen
-    bool movable, escCloses, shownInTaskbar, alwaysOnTop;
+    int startPosition;      // 1: centred on the screen, else left and top
+    bool movable;           // only true: the system menu keeps Move
+    bool escCloses;
+    bool shownInTaskbar;    // only true: no owner, so a taskbar button
+    bool alwaysOnTop;
 };
 
 // Event numbers. The window's created event is its event 0; the two that

@@ -12,8 +12,13 @@ namespace {
 const char kMainWindowClass[] = "MemStatusWindow";
 const int kApplicationIcon = 1;
 
-// Border style 2 (fixed frame) with the control box and neither minimize nor
-// maximize button: a caption bar with the close button only, no sizing border.
+// Border style 2, the only one the layout uses (layout_test checks it), is a
+// fixed frame with a caption bar: WS_CAPTION, and no WS_THICKFRAME, so the
+// frame cannot be dragged to another size. The control box and the two
+// buttons come from their properties (in this layout: the close button
+// only). WS_CLIPCHILDREN keeps the window's own background fill off its
+// controls. Movable and shown in taskbar need nothing: a top-level window
+// without owner keeps Move in its system menu and gets a taskbar button.
 DWORD WindowStyle(const WindowRecord& window)
 {
     DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
@@ -49,7 +54,8 @@ bool MainWindow::Create(const WindowLayout& layout)
     if (window.startPosition == 1)
         place = CentredPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), window.width,
                              window.height);
-    if (!CreateWindowObject(0, kMainWindowClass, window.caption, WindowStyle(window), place.left, place.top,
+    const DWORD exStyle = window.alwaysOnTop ? WS_EX_TOPMOST : 0;
+    if (!CreateWindowObject(exStyle, kMainWindowClass, window.caption, WindowStyle(window), place.left, place.top,
                             window.width, window.height, nullptr, 0))
         return false;
 
@@ -118,6 +124,8 @@ bool MainWindow::CreateControl(int index)
         control.hwnd = control.groupBox->Handle();
         break;
     case ControlKind::DrawPanel: {
+        // The back buffer is not among the settings: the canvas always keeps
+        // one, which is the layout's value (layout_test).
         const CanvasProperties& canvas = record.canvas;
         const CanvasSettings settings = {canvas.clientEdge, canvas.backgroundColour, canvas.drawMode,
                                          canvas.penColour, canvas.brushColour};
@@ -207,7 +215,8 @@ void MainWindow::DeleteControls()
 void MainWindow::PaintContent(HDC dc, const RECT& area)
 {
     // The class has no background brush; the window paints its own
-    // background colour, the 3-D face colour of the moment.
+    // background colour, the 3-D face colour of the moment (the layout's
+    // default, its only value: layout_test).
     FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
 }
 

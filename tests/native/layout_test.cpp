@@ -27,19 +27,34 @@ TEST(Layout, OnlyTheMainWindowExists)
     EXPECT_EQ(FindLayout(0), nullptr);
 }
 
+// The values the window's code reads.
 TEST(Layout, WindowRecord)
 {
     const WindowRecord& w = Main().window;
     EXPECT_EQ(w.width, 318);
     EXPECT_EQ(w.height, 154);
     EXPECT_EQ(std::string(w.caption), Gbk("Vexlo内存监控显示"));
-    EXPECT_EQ(w.borderStyle, 2);
     EXPECT_EQ(w.startPosition, 1);
     EXPECT_TRUE(w.controlBox);
     EXPECT_FALSE(w.minimizeButton);
     EXPECT_FALSE(w.maximizeButton);
     EXPECT_TRUE(w.escCloses);
     EXPECT_FALSE(w.alwaysOnTop);
+}
+
+// Fields of the table that the code does not read, because it supports one
+// value only: MainWindow builds a fixed frame (WindowStyle), paints the face
+// colour, leaves the system menu and the taskbar button as the system makes
+// them. (DrawingSurface always keeps a back buffer: the canvas's case below
+// holds its backBuffer to on.) A layout that asked for anything else would
+// be built wrong without a word, so it fails here.
+TEST(Layout, FieldsTheCodeDoesNotReadHoldTheOneValueItSupports)
+{
+    const WindowRecord& w = Main().window;
+    EXPECT_EQ(w.borderStyle, 2) << "fixed frame with caption bar";
+    EXPECT_EQ(w.backgroundColour, colour::kDefault) << "the 3-D face colour";
+    EXPECT_TRUE(w.movable) << "the system menu keeps Move";
+    EXPECT_TRUE(w.shownInTaskbar) << "a window without owner has a taskbar button";
 }
 
 // Each control's identity, parent, place, size and caption. Captions are
@@ -122,7 +137,7 @@ TEST(Layout, CanvasStartsWithItsDrawingState)
     const WindowLayout& layout = Main();
     const CanvasProperties& canvas = layout.controls[FindControl(layout, ids::kUsageCanvas)].canvas;
     EXPECT_TRUE(canvas.clientEdge);
-    EXPECT_TRUE(canvas.backBuffer);
+    EXPECT_TRUE(canvas.backBuffer) << "DrawingSurface always keeps one; it does not read the field";
     EXPECT_EQ(canvas.backgroundColour, colour::kBlack);
     EXPECT_EQ(canvas.drawMode, 12);
     EXPECT_EQ(canvas.penColour, colour::kDarkGreen);
