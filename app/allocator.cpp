@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include "app/decimal_text.h"
 #include "app/error_text.h"
 #include "app/fatal_error.h"
 #include "app/test_seams.h"
-#include "memory/memory_figures.h"
 
 void* AllocateBlock(std::size_t bytes)
 {

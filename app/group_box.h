@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-#include "memory/gdi_owners.h"
+#include "app/gdi_owners.h"
 #include "app/layout.h"
 #include "app/window_base.h"
 

@@ -4,11 +4,11 @@
 
 #include "app/allocator.h"
 #include "app/test_seams.h"
-#include "memory/gdi_owners.h"
+#include "app/window_classes.h"
+#include "app/gdi_owners.h"
 
 namespace {
 
-const char kLabelClass[] = "MemStatusLabel";
 // One registration serves every label. Registering again for each of the
 // thirteen would cost a round trip to the window manager per label, only to
 // be refused, while the window is being built.
@@ -47,12 +47,14 @@ bool Label::Create(HWND parent, const ControlRecord& record, UINT_PTR childId, H
     if (m_properties.backgroundColour != colour::kDefault)
         m_background.Reset(CreateSolidBrush(static_cast<COLORREF>(m_properties.backgroundColour)));
     if (!g_labelClassRegistered)
-        g_labelClassRegistered = RegisterWindowClass(kLabelClass);
+        g_labelClassRegistered = RegisterWindowClass(window_class::kLabel);
     return g_labelClassRegistered &&
-           CreateWindowObject(0, kLabelClass, record.caption, WS_CHILD | WS_CLIPSIBLINGS, record.left, record.top,
-                              record.width, record.height, parent, childId);
+           CreateWindowObject(0, window_class::kLabel, record.caption, WS_CHILD | WS_CLIPSIBLINGS, record.left,
+                              record.top, record.width, record.height, parent, childId);
 }
 
+// One heap request per caption written: fatal_while_shown_test fails the
+// load label's copy by its place among the requests (LoadPercentText).
 void Label::StoreCaption(const char* text)
 {
     const std::size_t size = std::strlen(text) + 1;

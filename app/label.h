@@ -5,7 +5,7 @@
 
 #include "app/layout.h"
 #include "app/window_base.h"
-#include "memory/gdi_owners.h"
+#include "app/gdi_owners.h"
 
 class Label : public WindowBase {
 public:

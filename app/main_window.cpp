@@ -4,12 +4,12 @@
 #include "app/label.h"
 #include "app/test_seams.h"
 #include "app/timer.h"
+#include "app/window_classes.h"
 #include "app/window_layer.h"
 #include "memory/drawing_surface.h"
 
 namespace {
 
-const char kMainWindowClass[] = "MemStatusWindow";
 const int kApplicationIcon = 1;
 
 // Border style 2, the only one the layout uses (layout_test checks it), is a
@@ -46,7 +46,7 @@ bool MainWindow::Create(const WindowLayout& layout)
     m_buildFailed = false;
     m_font.Choose();
     const WindowRecord& window = layout.window;
-    if (!RegisterWindowClass(kMainWindowClass))
+    if (!RegisterWindowClass(window_class::kMainWindow))
         return false;
 
     // The full primary screen, not the work area.
@@ -55,8 +55,8 @@ bool MainWindow::Create(const WindowLayout& layout)
         place = CentredPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), window.width,
                              window.height);
     const DWORD exStyle = window.alwaysOnTop ? WS_EX_TOPMOST : 0;
-    if (!CreateWindowObject(exStyle, kMainWindowClass, window.caption, WindowStyle(window), place.left, place.top,
-                            window.width, window.height, nullptr, 0))
+    if (!CreateWindowObject(exStyle, window_class::kMainWindow, window.caption, WindowStyle(window), place.left,
+                            place.top, window.width, window.height, nullptr, 0))
         return false;
 
     RECT outer;

@@ -1,6 +1,7 @@
 // Seams for the test build only. The shipped program compiles every one of
-// them to nothing; the test build (MEMSTATUS_TEST_SEAMS) reads its
-// instructions from environment variables:
+// them to nothing; the test build (MEMSTATUS_TEST_SEAMS) links their
+// definitions from tests/seams/ and reads its instructions from environment
+// variables:
 //   MEMSTATUS_TEST_RECORD      file of eight unsigned numbers that replace
 //                              each sample (read anew at every refresh)
 //   MEMSTATUS_TEST_FAIL_ALLOC  a request of exactly this many bytes fails

@@ -1,20 +1,17 @@
 #include "app/timer.h"
 
 #include "app/test_seams.h"
+#include "app/window_classes.h"
 #include "app/window_layer.h"
-
-namespace {
-const char kTimerClass[] = "MemStatusTimer";
-} // namespace
 
 bool Timer::Create(HWND parent, const ControlRecord& record, uint32_t windowId, UINT_PTR childId)
 {
     m_windowId = windowId;
     m_controlId = record.id;
     m_interval = record.timerInterval;
-    return RegisterWindowClass(kTimerClass) &&
-           CreateWindowObject(0, kTimerClass, "", WS_CHILD | WS_CLIPSIBLINGS, record.left, record.top, record.width,
-                              record.height, parent, childId);
+    return RegisterWindowClass(window_class::kTimer) &&
+           CreateWindowObject(0, window_class::kTimer, "", WS_CHILD | WS_CLIPSIBLINGS, record.left, record.top,
+                              record.width, record.height, parent, childId);
 }
 
 LRESULT Timer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)

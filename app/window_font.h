@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "memory/gdi_owners.h"
+#include "app/gdi_owners.h"
 
 class WindowFont {
 public:

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "memory/gdi_owners.h"
+#include "app/gdi_owners.h"
 
 // Fill the rectangle (0, 0, width, height) of `dc` with a brush, or with a
 // solid brush of `colour` made for the fill, by a pattern copy, whatever pen,

@@ -1,8 +1,8 @@
 #include "memory/drawing_surface.h"
 
-namespace {
+#include "app/window_classes.h"
 
-constexpr char kClassName[] = "MemStatusCanvas";
+namespace {
 
 int32_t ClampDrawMode(int32_t mode)
 {
@@ -32,10 +32,10 @@ bool DrawingSurface::Create(HWND parent, int left, int top, int width, int heigh
 
     // The class has no background brush: the back buffer covers the whole
     // client area, and erasing first would only make the canvas flicker.
-    if (!RegisterWindowClass(kClassName, CS_OWNDC))
+    if (!RegisterWindowClass(window_class::kCanvas, CS_OWNDC))
         return false;
-    return CreateWindowObject(settings.clientEdge ? WS_EX_CLIENTEDGE : 0, kClassName, "", WS_CHILD | WS_CLIPSIBLINGS,
-                              left, top, width, height, parent, childId);
+    return CreateWindowObject(settings.clientEdge ? WS_EX_CLIENTEDGE : 0, window_class::kCanvas, "",
+                              WS_CHILD | WS_CLIPSIBLINGS, left, top, width, height, parent, childId);
 }
 
 int32_t DrawingSurface::Width() const

@@ -6,7 +6,7 @@
 
 #include "app/window_base.h"
 #include "memory/back_buffer.h"
-#include "memory/gdi_owners.h"
+#include "app/gdi_owners.h"
 
 struct CanvasSettings {
     bool clientEdge;            // WS_EX_CLIENTEDGE

@@ -2,32 +2,10 @@
 
 #include <cstring>
 
-#include "app/layout.h"
 #include "app/allocator.h"
+#include "app/decimal_text.h"
+#include "app/layout.h"
 #include "app/window_layer.h"
-
-std::size_t FormatDecimal(char* buffer, int64_t value)
-{
-    // Built by hand rather than with printf so that no locale can add
-    // grouping or change the digits.
-    char digits[kDecimalBufferSize];
-    std::size_t count = 0;
-    // Work on the magnitude as unsigned so that the most negative value
-    // does not overflow when negated.
-    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-
-    std::size_t length = 0;
-    if (value < 0)
-        buffer[length++] = '-';
-    while (count > 0)
-        buffer[length++] = digits[--count];
-    buffer[length] = '\0';
-    return length;
-}
 
 char* DecimalText(int64_t value)
 {
@@ -38,6 +16,12 @@ char* DecimalText(int64_t value)
     return text;
 }
 
+// Two blocks, in this order: the digits, then the joined text; the digits go
+// back once the join exists. A test counts on that order: the system test
+// fatal_while_shown_test fails the fourth heap request after the window is
+// first shown (the sample, these two blocks, then the load label's copy of
+// the text) and expects the error box to name the copy's 5 bytes. Another
+// order or number of blocks here must change that test's kFailingRequest.
 char* LoadPercentText(uint32_t load)
 {
     static const char kSuffix[] = " %";

@@ -2,18 +2,11 @@
 // labels. Every text is a new block from the allocator; the caller releases
 // it with ReleaseBlock right after use.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
 #include "memory/memory_status.h"
 
-// Longest decimal text of a 64-bit integer, sign and terminating zero included.
-constexpr std::size_t kDecimalBufferSize = 21;
-
-// Base 10, a leading '-' for negative values, no grouping or padding, the
-// same under every locale. Writes the terminating zero; returns the length.
-std::size_t FormatDecimal(char* buffer, int64_t value);
-
+// FormatDecimal's text of the value, in a new block.
 char* DecimalText(int64_t value);
 
 // The load, one space and '%': 37 gives "37 %".

@@ -33,8 +33,10 @@
 #include <vector>
 
 #include "app/allocator.h"
+#include "app/decimal_text.h"
 #include "app/layout.h"
 #include "app/refresh_cycle.h"
+#include "app/window_classes.h"
 #include "app/window_layer.h"
 #include "memory/memory_figures.h"
 #include "memory/memory_status.h"
@@ -45,9 +47,6 @@ namespace {
 
 const char kCaption[] = "Vexlo\xC4\xDA\xB4\xE6\xBC\xE0\xBF\xD8\xCF\xD4\xCA\xBE";  // GBK
 const char kBareCaption[] = "bare window";
-const char kLabelClass[] = "MemStatusLabel";
-const char kCanvasClass[] = "MemStatusCanvas";
-const char kTimerClass[] = "MemStatusTimer";
 constexpr UINT_PTR kTimerId = 1000;
 
 constexpr double kRefreshGoal = 1.25;
@@ -162,11 +161,11 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM param)
 {
     auto* windows = reinterpret_cast<ProgramWindows*>(param);
     const std::string kind = ClassOf(child);
-    if (kind == kCanvasClass) {
+    if (kind == window_class::kCanvas) {
         windows->canvas = child;
-    } else if (kind == kTimerClass) {
+    } else if (kind == window_class::kTimer) {
         windows->timer = child;
-    } else if (kind == kLabelClass) {
+    } else if (kind == window_class::kLabel) {
         const std::string text = TextOf(child);
         if (EndsWithPercent(text))
             windows->loadLabel = child;

@@ -16,13 +16,10 @@
 #include <cstdint>
 
 #include "app/layout.h"
+#include "app/window_classes.h"
 
 namespace {
 
-const char kMainClass[] = "MemStatusWindow";
-const char kLabelClass[] = "MemStatusLabel";
-const char kCanvasClass[] = "MemStatusCanvas";
-const char kTimerClass[] = "MemStatusTimer";
 constexpr UINT_PTR kTimerId = 1000;
 constexpr int kApplicationIcon = 1;
 
@@ -239,7 +236,7 @@ void CreateChildren(HWND main, uint32_t parentId)
         const ControlRecord& record = g_layout->controls[i];
         if (record.parentId != parentId)
             continue;
-        const char* className = kLabelClass;
+        const char* className = window_class::kLabel;
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (record.visible ? WS_VISIBLE : 0);
         DWORD exStyle = 0;
         switch (record.kind) {
@@ -248,11 +245,11 @@ void CreateChildren(HWND main, uint32_t parentId)
             style |= BS_GROUPBOX | BS_LEFT;
             break;
         case ControlKind::DrawPanel:
-            className = kCanvasClass;
+            className = window_class::kCanvas;
             exStyle = WS_EX_CLIENTEDGE;
             break;
         case ControlKind::Timer:
-            className = kTimerClass;
+            className = window_class::kTimer;
             break;
         case ControlKind::Label:
         case ControlKind::Window:
@@ -313,14 +310,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     g_layout = FindLayout(ids::kMainWindow);
     const WindowRecord& window = g_layout->window;
-    if (!RegisterPlainClass(kMainClass, MainProc) || !RegisterPlainClass(kLabelClass, LabelProc) ||
-        !RegisterPlainClass(kCanvasClass, CanvasProc, CS_OWNDC) || !RegisterPlainClass(kTimerClass, TimerProc))
+    if (!RegisterPlainClass(window_class::kMainWindow, MainProc) ||
+        !RegisterPlainClass(window_class::kLabel, LabelProc) ||
+        !RegisterPlainClass(window_class::kCanvas, CanvasProc, CS_OWNDC) ||
+        !RegisterPlainClass(window_class::kTimer, TimerProc))
         return 1;
 
     const ScreenPlace place =
         CentredPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), window.width, window.height);
-    HWND main = CreateWindowExA(0, kMainClass, window.caption, WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, place.left,
-                                place.top, window.width, window.height, nullptr, nullptr, instance, nullptr);
+    HWND main = CreateWindowExA(0, window_class::kMainWindow, window.caption, WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+                                place.left, place.top, window.width, window.height, nullptr, nullptr, instance, nullptr);
     if (!main)
         return 1;
     for (int big = 1; big >= 0; --big)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/allocator.h"
+#include "app/decimal_text.h"
 #include "app/layout.h"
 #include "memory/memory_figures.h"
 #include "tests/native/test_support.h"

@@ -2,7 +2,7 @@
 // back through the desktop DC, and the GDI objects it owns.
 #include "memory/back_buffer.h"
 #include "memory/drawing_surface.h"
-#include "memory/gdi_owners.h"
+#include "app/gdi_owners.h"
 #include "memory/usage_gauge.h"
 
 #include <gtest/gtest.h>

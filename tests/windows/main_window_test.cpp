@@ -6,6 +6,7 @@
 // start whatever another process sets, and a work area set by one process
 // holds for that process only.
 #include "app/layout.h"
+#include "app/window_classes.h"
 #include "app/window_layer.h"
 #include "tests/windows/face_colour.h"
 
@@ -68,7 +69,7 @@ public:
     // running beside the tests is not ours.
     HWND Handle() const
     {
-        for (HWND hwnd = nullptr; (hwnd = FindWindowExA(nullptr, hwnd, "MemStatusWindow", nullptr)) != nullptr;)
+        for (HWND hwnd = nullptr; (hwnd = FindWindowExA(nullptr, hwnd, window_class::kMainWindow, nullptr)) != nullptr;)
             if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
                 return hwnd;
         return nullptr;
