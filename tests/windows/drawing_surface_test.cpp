@@ -1,8 +1,8 @@
 // The canvas in-process: its back buffer read with GetDIBits, the screen read
 // back through the desktop DC, and the GDI objects it owns.
+#include "app/gdi_owners.h"
 #include "memory/back_buffer.h"
 #include "memory/drawing_surface.h"
-#include "app/gdi_owners.h"
 #include "memory/usage_gauge.h"
 
 #include <gtest/gtest.h>
@@ -180,20 +180,13 @@ public:
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            BeginPaint(m_hwnd, &ps);
-            RECT client;
-            GetClientRect(m_hwnd, &client);
-            FillSolid(ps.hdc, client.right, client.bottom, m_colour);
-            EndPaint(m_hwnd, &ps);
-            return 0;
-        }
-        }
-        return WindowBase::HandleMessage(message, wParam, lParam);
+        return message == WM_ERASEBKGND ? 1 : WindowBase::HandleMessage(message, wParam, lParam);
+    }
+    void PaintContent(HDC dc, const RECT&) override
+    {
+        RECT client;
+        GetClientRect(m_hwnd, &client);
+        FillSolid(dc, client.right, client.bottom, m_colour);
     }
 
 private:
@@ -427,6 +420,23 @@ TEST_F(DrawingSurfaceTest, GaugePicturesArePixelExactInBufferAndOnScreen)
         EXPECT_TRUE(SamePicture(Buffer(), expected)) << "back buffer";
         EXPECT_TRUE(SamePicture(ScreenAfterCommands(expected), expected)) << "screen";
     }
+}
+
+// WM_PRINTCLIENT goes the same way as a paint: the whole picture from the
+// back buffer into the DC it brings, hidden canvas or not.
+TEST_F(DrawingSurfaceTest, PrintingCopiesTheWholePictureFromTheBackBuffer)
+{
+    RunGauge(*m_canvas, 45);
+    const Image expected = GaugePicture({41, 47, 53, 59});
+    WindowDC screen(nullptr);
+    MemoryDC memory(screen.Get());
+    GdiObject<HBITMAP> printed(CreateCompatibleBitmap(screen.Get(), kClientWidth, kClientHeight));
+    {
+        ScopedSelect selection(memory.Get(), printed.Get());
+        FillSolid(memory.Get(), kClientWidth, kClientHeight, kMagenta);
+        SendMessageA(m_canvas->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT);
+    }
+    EXPECT_TRUE(SamePicture(ReadBitmap(printed.Get()), expected));
 }
 
 TEST_F(DrawingSurfaceTest, DrawingBeforeTheCanvasIsShownAppearsAtTheFirstPaint)

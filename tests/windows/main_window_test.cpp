@@ -5,6 +5,7 @@
 // them: under Wine a running program keeps the face colour it read at its
 // start whatever another process sets, and a work area set by one process
 // holds for that process only.
+#include "app/gdi_owners.h"
 #include "app/layout.h"
 #include "app/window_classes.h"
 #include "app/window_layer.h"
@@ -12,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -117,6 +121,68 @@ TEST(MainWindowColours, EveryPartFollowsAChangeOfTheFaceColourWhileRunning)
     }
 }
 
+// What WM_PRINTCLIENT draws of a window's client area, over magenta, which
+// the window never uses: each pixel, row by row.
+std::vector<COLORREF> PrintedClient(HWND hwnd)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    WindowDC screen(nullptr);
+    MemoryDC memory(screen.Get());
+    GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+    GdiObject<HBRUSH> magenta(CreateSolidBrush(RGB(255, 0, 255)));
+    ScopedSelect selection(memory.Get(), bitmap.Get());
+    FillRect(memory.Get(), &client, magenta.Get());
+    SendMessageA(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x)
+            pixels.push_back(GetPixel(memory.Get(), x, y));
+    return pixels;
+}
+
+// Printing a window draws what its paint draws, through the same code: the
+// window and each label cover their whole client area in their own ground,
+// and each label shows its caption on it. (The canvas's print is held to its
+// picture pixel for pixel in drawing_surface_test.)
+TEST(MainWindowPaint, PrintingDrawsEachWindowAsItsPaintDoes)
+{
+    BuiltWindow built;
+    ASSERT_TRUE(built.Built());
+    std::vector<HWND> windows = {built.Handle()};
+    EnumChildWindows(
+        built.Handle(),
+        [](HWND hwnd, LPARAM found) -> BOOL {
+            char name[32] = {};
+            GetClassNameA(hwnd, name, sizeof name);
+            if (lstrcmpA(name, window_class::kLabel) == 0)
+                reinterpret_cast<std::vector<HWND>*>(found)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    ASSERT_EQ(14u, windows.size()) << "the window and thirteen labels";
+
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    for (HWND hwnd : windows) {
+        char text[64] = {};
+        GetWindowTextA(hwnd, text, sizeof text);
+        SCOPED_TRACE(hwnd == built.Handle() ? std::string("the window") : std::string("label \"") + text + "\"");
+        const std::vector<COLORREF> pixels = PrintedClient(hwnd);
+        ASSERT_FALSE(pixels.empty());
+        std::map<COLORREF, size_t> counts;
+        for (COLORREF pixel : pixels)
+            ++counts[pixel];
+        EXPECT_EQ(0u, counts[RGB(255, 0, 255)]) << "pixels left unprinted";
+        // The ground is what most pixels show; a caption covers far less.
+        const auto ground = std::max_element(counts.begin(), counts.end(),
+                                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        const bool loadLabel = std::strchr(text, '%') != nullptr;
+        EXPECT_EQ(loadLabel ? RGB(0, 0, 0) : face, ground->first) << "the load label alone is black";
+        if (hwnd != built.Handle())
+            EXPECT_LT(ground->second, pixels.size()) << "the caption is not drawn";
+    }
+}
+
 // Restores the work area it found, also when the test fails half-way: the
 // work area decides where every later window of this process opens.
 class WorkAreaGuard {
@@ -177,9 +243,7 @@ TEST(MainWindowFont, DefaultGuiFontItselfAt96DpiElseItsFaceAtThe96DpiSize)
 {
     BuiltWindow built;
     ASSERT_TRUE(built.Built());
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    const int dpi = GetDeviceCaps(WindowDC(nullptr).Get(), LOGPIXELSY);
     HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
     LOGFONTA gui = {};
     ASSERT_EQ(static_cast<int>(sizeof gui), GetObjectA(stock, sizeof gui, &gui));
