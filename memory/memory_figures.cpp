@@ -21,7 +21,9 @@ char* DecimalText(int64_t value)
 // fatal_while_shown_test fails the fourth heap request after the window is
 // first shown (the sample, these two blocks, then the load label's copy of
 // the text) and expects the error box to name the copy's 5 bytes. Another
-// order or number of blocks here must change that test's kFailingRequest.
+// order or number of blocks here must change that test's kFailingRequest;
+// the native case LoadPercentText.AsksForTheDigitsThenTheJoinedTextThen-
+// ReleasesTheDigits fails first and says so.
 char* LoadPercentText(uint32_t load)
 {
     static const char kSuffix[] = " %";

@@ -71,6 +71,18 @@ TEST(LoadPercentText, NumberSpacePercent)
         EXPECT_EQ(Take(LoadPercentText(c.load)), c.text) << c.load;
 }
 
+// The order of the heap calls is not the text's business, but a system test
+// counts on it: fatal_while_shown_test fails the fourth request after the
+// window shows (the sample, the digits, the joined text, the label's copy).
+// Should this order change, change that test's kFailingRequest with it.
+TEST(LoadPercentText, AsksForTheDigitsThenTheJoinedTextThenReleasesTheDigits)
+{
+    RecordedHeapCalls().clear();
+    Take(LoadPercentText(37));
+    const std::vector<long> expected = {3, 5, -1, -1};  // "37", "37 %", the digits, Take's release
+    EXPECT_EQ(RecordedHeapCalls(), expected);
+}
+
 TEST(KilobyteText, WholeKilobytesOfTheUnsignedCount)
 {
     // Counts past 2^31 are read as unsigned: a commit limit over 4 GB comes

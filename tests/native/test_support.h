@@ -7,6 +7,10 @@
 // Blocks handed out by the test allocator and not yet released.
 int OutstandingBlocks();
 
+// The test allocator's requests and releases, in order: a request as its
+// size in bytes, a release as -1.
+std::vector<long>& RecordedHeapCalls();
+
 // Every text property written through the window layer, in order.
 struct TextWrite {
     uint32_t windowId;
