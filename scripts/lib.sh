@@ -1,11 +1,12 @@
 # Shared by the scripts (source it, do not run it): the build folder and its
 # lock, building the trees through CMake's presets (CMakePresets.json), and a
 # private X server and Wine prefix for the scripts that show the program.
-# tests/wine/wine.sh does the Wine work, for CTest and for these scripts.
+# tests/wine/wine.sh does the Wine work, for CTest and for these scripts;
+# tests/wine/common.sh names Wine's programs and the systems for both.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$ROOT/build
-WINE=/usr/lib/wine/wine64
+source "$ROOT/tests/wine/common.sh"
 WINE_SH=$ROOT/tests/wine/wine.sh
 WINE_STATE=$BUILD/wine
 
@@ -28,6 +29,24 @@ install_and_lock() {
   bash "$ROOT/scripts/setup.sh" "$@" || { log "package setup failed"; return 1; }
   take_build_lock
   install_cleanup_trap
+}
+
+# --- cleaning up on the way out ----------------------------------------------
+# One trap runs a list of cleanups, the newest first; each part of a script
+# adds what it has started (a child, busy loops, a Wine side), so that no
+# definition replaces another. at_exit COMMAND...
+CLEANUPS=()
+at_exit() { CLEANUPS+=("$*"); }
+run_cleanups() {
+  local i
+  for ((i = ${#CLEANUPS[@]} - 1; i >= 0; i--)); do
+    eval "${CLEANUPS[i]}"
+  done
+  CLEANUPS=()
+}
+install_cleanup_trap() {
+  trap run_cleanups EXIT
+  trap 'log "interrupted"; exit 130' INT TERM HUP
 }
 
 # --- building ----------------------------------------------------------------
@@ -89,8 +108,6 @@ stop_wine() {
   "$WINE_SH" "$WINE_STATE" stop win64
   WINE_STARTED=
 }
-kill_wine() { stop_wine; }
-PICTURE_SIDE=
 # Stops every side that has a folder under build/wine (win64, wow64 and the
 # systems'), for a run that ends before its cleanup fixtures could.
 stop_all_sides() {
@@ -100,19 +117,16 @@ stop_all_sides() {
   done
   return 0
 }
-cleanup_session() {
-  stop_wine
-  [ -z "$PICTURE_SIDE" ] || "$WINE_SH" "$WINE_STATE" stop "$PICTURE_SIDE"
-}
 
 # picture_of_window SIDE RECORD OUT.png: starts SIDE (its X server, prefix
 # and desktop), runs the test build with the memory record RECORD (the
 # fields as MEMSTATUS_TEST_RECORD takes them), waits until a refresh after
-# the window showed has ended, saves the centred 318x154 window as OUT.png,
-# ends the program with Esc and stops the side. The record makes the picture
-# the same on any machine: a live reading would show this one's memory.
+# the window showed has ended, saves the window as OUT.png, ends the program
+# with Esc and stops the side. The record makes the picture the same on any
+# machine: a live reading would show this one's memory.
+PICTURE_SIDE=
 picture_of_window() {
-  local side=$1 record=$2 out=$3 work rc=0 i size
+  local side=$1 record=$2 out=$3 work rc=0 i
   work=$(mktemp -d)
   echo "$record" >"$work/record.txt"
   install_cleanup_trap
@@ -135,21 +149,18 @@ picture_of_window() {
     kill -0 "$CHILD_PID" 2>/dev/null || break
     sleep 0.1
   done
-  size=$(cat "$WINE_STATE/$side/prefix/.memstatus-desktop")
-  local width=${size%x*} height=${size#*x}
-  local display
-  display=$(cat "$WINE_STATE/$side/display")
+  local size box
+  size=$(side_desktop "$side")
   if [ "$(shown_refreshes)" -lt 2 ]; then
     log "$side: the window did not show the record in time"; rc=1
-  elif ! import -display "$display" -window root -crop "${size}+0+0" +repage "$work/desktop.png" 2>/dev/null ||
-       ! convert "$work/desktop.png" -crop "318x154+$(((width - 318) / 2))+$(((height - 154) / 2))" +repage "$out"; then
-    log "$side: no screenshot"; rc=1
+  elif ! import -display "$(side_display "$side")" -window root -crop "${size}+0+0" +repage "$work/desktop.png" 2>/dev/null ||
+       ! box=$(window_box "$work/desktop.png" "$size") ||
+       ! convert "$work/desktop.png" -crop "$box" +repage "$out"; then
+    log "$side: no screenshot of the window"; rc=1
+  else
+    log "$side: the window is $box on the $size desktop"
   fi
-  DISPLAY=$display xdotool mousemove $((width / 2)) $((height / 2)) key Escape 2>/dev/null
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$CHILD_PID" 2>/dev/null || break
-    sleep 0.1
-  done
+  press_esc_and_wait "$side" "$CHILD_PID" || log "$side: the program did not end on Esc within 10 s; ending it"
   kill "$CHILD_PID" 2>/dev/null
   wait "$CHILD_PID" 2>/dev/null
   CHILD_PID=
@@ -158,13 +169,43 @@ picture_of_window() {
   rm -rf "$work"
   return $rc
 }
+stop_picture_side() { [ -z "$PICTURE_SIDE" ] || "$WINE_SH" "$WINE_STATE" stop "$PICTURE_SIDE"; }
 
-# Unix path -> Windows path through the Z: drive.
-winepath_w() { printf 'Z:%s' "$(printf '%s' "$1" | tr '/' '\\')"; }
+# A side's desktop size (WxH) and its X server's display.
+side_desktop() { cat "$WINE_STATE/$1/prefix/.memstatus-desktop"; }
+side_display() { cat "$WINE_STATE/$1/display"; }
 
-install_cleanup_trap() {
-  trap 'kill_child; cleanup_session; stop_busy_loops' EXIT
-  trap 'log "interrupted"; exit 130' INT TERM HUP
+# window_box PNG WxH: the program's window in a picture of the whole
+# desktop, as ImageMagick's crop geometry (WxH+X+Y). The window is the only
+# thing on Wine's desktop, so it is what differs from the desktop's colour
+# (the trim box); the box is widened to be centred, as the program centres
+# its window, so that an edge drawn in the desktop's own colour (a colour
+# scheme may do that) is kept.
+window_box() {
+  local box width=${2%x*} height=${2#*x}
+  box=$(convert "$1" -format '%@' info: 2>/dev/null) || return 1
+  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  local w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+  local wide=$((width - 2 * x)) high=$((height - 2 * y))
+  ((2 * (x + w) - width > wide)) && wide=$((2 * (x + w) - width))
+  ((2 * (y + h) - height > high)) && high=$((2 * (y + h) - height))
+  ((wide > 0 && high > 0 && wide < width && high < height)) || return 1
+  echo "${wide}x${high}+$(((width - wide) / 2))+$(((height - high) / 2))"
+}
+
+# Ends the program the way a user would, Esc to its window: xdotool puts the
+# pointer on the middle of the side's desktop, where the program centres its
+# window, and types the key. Then waits up to 10 s for the process to end;
+# false when it still runs. press_esc_and_wait SIDE PID
+press_esc_and_wait() {
+  local size i
+  size=$(side_desktop "$1")
+  DISPLAY=$(side_display "$1") xdotool mousemove $((${size%x*} / 2)) $((${size#*x} / 2)) key Escape 2>/dev/null
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$2" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$2" 2>/dev/null
 }
 
 # --- a busy machine, on purpose ------------------------------------------------
@@ -211,7 +252,9 @@ kill_child() {
 # CTEST_FAILED and CTEST_SKIPPED from CTest's own summary: its closing line
 # counts a skipped test among those that did not fail, and its list of the
 # tests that did not run names them. A run that ended without a summary (or
-# with an error and no failed test) counts one failure.
+# with an error and no failed test) counts one failure, and so does each
+# skip that tests/wine/expected-skips.txt does not expect (UNEXPECTED_SKIPS,
+# shown by print_unexpected_skips).
 run_ctest() {
   local logf=$1
   shift
@@ -240,7 +283,47 @@ run_ctest() {
     log "ctest ended with exit code $rc without a failed test: counted as one failure"
     CTEST_FAILED=1
   fi
+  check_skips "$logf"
+  ((${#UNEXPECTED_SKIPS[@]} == 0)) || rc=1
   return $rc
+}
+
+# The skips that may happen where the suite sets each system up itself:
+# "WINE-VERSIONS CTEST-NAME-PATTERN WHY" lines. Any other skip means a
+# guard that is wrong, and a check would vanish quietly.
+EXPECTED_SKIPS=$ROOT/tests/wine/expected-skips.txt
+
+# check_skips LOG: moves each skip of the ctest run in LOG that the list
+# does not expect under this Wine from the skipped count to the failed one,
+# and names it in UNEXPECTED_SKIPS.
+UNEXPECTED_SKIPS=()
+check_skips() {
+  local major name
+  major=$(wine_major)
+  UNEXPECTED_SKIPS=()
+  while read -r name; do
+    skip_is_expected "$name" "$major" || UNEXPECTED_SKIPS+=("$name")
+  done < <(sed -n '/^The following tests did not run:/,/^[^[:space:]]/ s/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$1")
+  CTEST_FAILED=$((CTEST_FAILED + ${#UNEXPECTED_SKIPS[@]}))
+  CTEST_SKIPPED=$((CTEST_SKIPPED - ${#UNEXPECTED_SKIPS[@]}))
+}
+skip_is_expected() {  # NAME WINE-MAJOR
+  local versions pattern why
+  while read -r versions pattern why; do
+    [[ -z $pattern || $versions == "#"* ]] && continue
+    [[ ",$versions," == *",$2,"* && $1 =~ $pattern ]] && return 0
+  done <"$EXPECTED_SKIPS"
+  return 1
+}
+
+# One line per unexpected skip of the last check_skips, with the reason
+# the case gave.
+print_unexpected_skips() {
+  local name reason
+  for name in "${UNEXPECTED_SKIPS[@]}"; do
+    reason=$(print_skip_reasons | grep -F "skipped: $name: " | head -n 1)
+    echo "unexpected skip (counted as failed): $name: ${reason#"skipped: $name: "} [not expected under Wine $(wine_major) by tests/wine/expected-skips.txt]"
+  done
 }
 
 # print_skip_reasons: one line per test that the last ctest run skipped, with
@@ -253,19 +336,6 @@ print_skip_reasons() {
        /: Skipped$/ { if ((getline reason) > 0) printf "skipped: %s: %s\n", name, substr(reason, 1, 160) }' "$last"
 }
 
-# Ends a program the way a user would, Esc to its window (xdotool puts the
-# pointer over the desktop and types the key), and waits up to 10 s for its
-# process to end; false when it still runs. press_esc_and_wait PID
-press_esc_and_wait() {
-  xdotool mousemove 512 384 key Escape 2>/dev/null
-  local i
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  ! kill -0 "$1" 2>/dev/null
-}
-
 # Build folders from before the two prefixes had one prefix, with the 32-bit
 # side, in build/wineprefix: it becomes the wow64 side's prefix rather than
 # being built again under emulation.
@@ -276,3 +346,11 @@ adopt_old_prefix() {
     mkdir -p "$WINE_STATE/wow64" && mv "$old" "$new"
   fi
 }
+
+# What every script that sources this ends on its way out, in this order:
+# the child it waits for, a picture's side, the session's Wine, the busy
+# loops. A script adds its own with at_exit.
+at_exit stop_busy_loops
+at_exit stop_wine
+at_exit stop_picture_side
+at_exit kill_child

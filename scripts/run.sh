@@ -56,10 +56,11 @@ CHILD_PID=$!
 # centred window is, differs from the desktop's corner. A busy machine may
 # take a while to get there.
 pixel() { import -display "$DISPLAY" -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | awk 'NR == 2 { print $3 }'; }
+desktop=$(side_desktop win64)
 shown=
 for ((i = 0; i < 600; i++)); do
   kill -0 "$CHILD_PID" 2>/dev/null || break
-  middle=$(pixel 512 384)
+  middle=$(pixel $((${desktop%x*} / 2)) $((${desktop#*x} / 2)))
   if [ -n "$middle" ] && [ "$middle" != "$(pixel 2 2)" ]; then shown=1; break; fi
   sleep 0.2
 done
@@ -72,10 +73,10 @@ fi
 log "the window shows; closing it in $seconds s"
 sleep "$seconds"
 shot=$BUILD/screenshot.png
-# The screen outside Wine's 1024x768 desktop is empty: keep the desktop only.
-import -display "$DISPLAY" -window root -crop 1024x768+0+0 +repage "$shot" 2>/dev/null &&
+# The screen outside Wine's desktop is empty: keep the desktop only.
+import -display "$DISPLAY" -window root -crop "$desktop+0+0" +repage "$shot" 2>/dev/null &&
   log "screenshot saved: $shot" || log "could not save a screenshot"
-if ! press_esc_and_wait "$CHILD_PID"; then
+if ! press_esc_and_wait win64 "$CHILD_PID"; then
   log "the program did not end on Esc within 10 s; killing it"
   exit 1  # the EXIT trap ends Wine and the X server
 fi

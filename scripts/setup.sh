@@ -27,6 +27,9 @@ release_packages=(
 test_packages=(
   "${run_packages[@]}"
   g++ libgtest-dev x11-utils python3-pefile
+  # The release check (static.release) makes a release, whose script would
+  # otherwise install these halfway through the run.
+  "${release_packages[@]}"
 )
 
 mode=${1:-test}

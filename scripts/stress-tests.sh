@@ -12,7 +12,8 @@
 # `-R Soak`. Run K's output goes to build/stress-results/run-K.log. The last
 # line is "N passed, M failed, K skipped", summed over all runs; the exit code is 1 when
 # any test failed. Skipped cases (those that cannot hold on a system) are
-# counted apart.
+# counted apart; a skip that tests/wine/expected-skips.txt does not expect
+# counts as a failure, as in scripts/test.sh.
 set -uo pipefail
 LOG_TAG=stress
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -25,7 +26,7 @@ fi
 shift $(($# > 0 ? 1 : 0))
 
 install_and_lock || exit 1
-cleanup_session() { stop_all_sides; }
+at_exit stop_all_sides
 adopt_old_prefix
 { build_tree i686 && build_tree x86_64; } || exit 1
 
@@ -50,6 +51,10 @@ for ((run = 1; run <= runs; run++)); do
   while read -r name; do
     failures[$name]+=" $run"
   done < <(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \(.*\) ([^)]*)$/\1/p' "$logf")
+  for name in "${UNEXPECTED_SKIPS[@]}"; do
+    failures["$name (skipped unexpectedly)"]+=" $run"
+  done
+  print_unexpected_skips >>"$logf"
   log "run $run: $CTEST_PASSED passed, $CTEST_FAILED failed, $CTEST_SKIPPED skipped"
 done
 stop_busy_loops

@@ -7,7 +7,11 @@
 # The last line is "N passed, M failed, K skipped", CTest's own count: each
 # GoogleTest case is one test, and so is each static check and each setup or
 # cleanup step of the Wine fixtures. A skipped case is one that cannot hold
-# on the system it ran under; CTest's log says why. Exits non-zero when anything failed. A failed
+# on the system it ran under; CTest's log says why. A case that skips
+# although tests/wine/expected-skips.txt does not expect it there counts as
+# failed, with a line that names it: the suite sets each Wine side up
+# itself, so a skip there means a wrong guard, not another system. Exits
+# non-zero when anything failed. A failed
 # case's GoogleTest output (file, line, expected and actual) is shown where
 # it fails; CTest's JUnit report goes to build/test-results/ctest.xml.
 #
@@ -26,26 +30,29 @@ take_build_lock
 install_cleanup_trap
 # CTest's cleanup fixtures end Wine and the X servers; when ctest itself is
 # killed they cannot run, so this does.
+at_exit stop_all_sides
 PREFIX_PID=
-cleanup_session() {
-  [ -n "$PREFIX_PID" ] && kill -TERM -- "-$PREFIX_PID" 2>/dev/null
-  stop_all_sides
-}
+stop_prefix_job() { [ -z "$PREFIX_PID" ] || kill -TERM -- "-$PREFIX_PID" 2>/dev/null; return 0; }
+at_exit stop_prefix_job
 
-# The prefix with the 32-bit side takes minutes under emulation and needs no
-# display: it is made while the trees build, so that the tests do not wait
-# for it and the twin's tests do not share the machine with it. (Its CTest
-# fixture makes it too, when it is missing; it waits for this one.)
+# The prefixes need no display: they are made while the trees build, so that
+# the tests do not wait for them. The one with the 32-bit side takes minutes
+# under emulation, and the twin's tests do not share the machine with it;
+# each system's is a copy of win64's with its settings, which its start
+# fixture would otherwise make while the tests run. (Each fixture makes its
+# prefix too, when it is missing; it waits for this job.)
 adopt_old_prefix
-setsid "$WINE_SH" "$WINE_STATE" prefix wow64 >"$BUILD/wow64-prefix.log" 2>&1 &
+mapfile -t sides < <(echo wow64; system_names)
+setsid bash -c 'for side in "${@:3}"; do "$1" "$2" prefix "$side" || exit 1; done' \
+  prefixes "$WINE_SH" "$WINE_STATE" "${sides[@]}" >"$BUILD/prefixes.log" 2>&1 &
 PREFIX_PID=$!
 for tree in native i686 x86_64; do
   build_tree "$tree" || no_tests "the build of $tree failed"
 done
 if kill -0 "$PREFIX_PID" 2>/dev/null; then
-  log "waiting for the prefix with the 32-bit side"
+  log "waiting for the Wine prefixes (the one with the 32-bit side, the systems')"
 fi
-wait "$PREFIX_PID" || log "making the prefix with the 32-bit side failed: $BUILD/wow64-prefix.log (its fixture tries again)"
+wait "$PREFIX_PID" || log "making the Wine prefixes failed: $BUILD/prefixes.log (their fixtures try again)"
 PREFIX_PID=
 
 RESULTS=$BUILD/test-results
@@ -54,6 +61,7 @@ mkdir -p "$RESULTS"
 log "running ctest (two at a time; tests that share a desktop one after the other)"
 run_ctest "$RESULTS/ctest.log" --output-junit "$RESULTS/ctest.xml" "$@"
 print_skip_reasons
+print_unexpected_skips
 log "ctest output: $RESULTS/ctest.log; took $((SECONDS - start_time)) s"
 echo "$CTEST_PASSED passed, $CTEST_FAILED failed, $CTEST_SKIPPED skipped"
 [ "$CTEST_FAILED" -eq 0 ]

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Refreshes the pictures of the window: docs/window.png, the one in the
 # README, and docs/systems/<system>.png, the window under each system that
-# the tests also run under (docs/systems.md shows them side by side). Each
+# the tests also run under (tests/wine/systems.txt; docs/systems.md shows
+# them side by side). Each
 # shows a chosen, typical sample rather than this machine's memory (a
 # machine with more than 4 GB saturates every figure): the test build
 # (memstatus_test.exe) runs with this record under Wine, and the centred
-# 318x154 window is cut out of the virtual desktop once a refresh with it
-# has painted. scripts/run.sh keeps showing the live figures. Run by hand
+# window is cut out of the virtual desktop once a refresh with it has
+# painted. scripts/run.sh keeps showing the live figures. Run by hand
 # when the look changes; CI does not run it.
 #
 #   bash scripts/update-screenshot.sh [SYSTEM...]   default: all of them
@@ -22,7 +23,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RECORD="32 61 2146951168 837308416 4293918720 2232836096 2147352576 1884291072"
 
 systems=("$@")
-((${#systems[@]})) || systems=(win64 dpi120 dpi144 cp1252 screen1920x1080 theme)
+((${#systems[@]})) || mapfile -t systems < <(echo win64; system_names all)
 
 install_and_lock || exit 1
 build_tree x86_64 memstatus_test || exit 1

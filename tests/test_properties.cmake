@@ -45,11 +45,32 @@ endif()
 # tests. Where both trees were just built (scripts/test.sh) it finds nothing
 # to do. That tree's static checks require it too (tests/tests.cmake), so
 # none of them reads an exe while it is written.
+#
+# That build runs with the 32-bit compiler's own folder first on PATH. On
+# Windows CTest's PATH is the x86-64 tree's, MSYS2's mingw64\bin first:
+# there the 32-bit compiler's helpers (cc1plus, as, ld, make) would load the
+# 64-bit DLLs of the same names (libgmp, zlib, libwinpthread) and fail with
+# 0xc000007b. The folder is that of the compiler the i686 tree found when it
+# was configured (CMake records its full path under CMakeFiles/<version>/,
+# whether a toolchain file or a preset named it).
 set(_i686_fixture)
 if(MEMSTATUS_I686_DIR AND EXISTS "${MEMSTATUS_I686_DIR}/CMakeCache.txt")
   add_test(i686.build "${MEMSTATUS_CMAKE}" --build "${MEMSTATUS_I686_DIR}" --target memstatus memstatus_test)
   set_tests_properties(i686.build PROPERTIES
     FIXTURES_SETUP i686_build LABELS build TIMEOUT 900)
+  set(_i686_compiler)
+  file(GLOB _i686_compiler_files "${MEMSTATUS_I686_DIR}/CMakeFiles/*/CMakeCXXCompiler.cmake")
+  foreach(_file IN LISTS _i686_compiler_files)
+    file(STRINGS "${_file}" _line REGEX "^set\\(CMAKE_CXX_COMPILER \"")
+    if(_line MATCHES "^set\\(CMAKE_CXX_COMPILER \"([^\"]+)\"")
+      set(_i686_compiler "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(_i686_compiler)
+    get_filename_component(_i686_bin "${_i686_compiler}" DIRECTORY)
+    cmake_path(NATIVE_PATH _i686_bin _i686_bin)
+    set_tests_properties(i686.build PROPERTIES ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${_i686_bin}")
+  endif()
   set(_i686_fixture i686_build)
 endif()
 
@@ -79,6 +100,44 @@ if(MEMSTATUS_UNDER_WINE)
   set(_win64_fixtures wine_win64)
 endif()
 
+# What each Windows case does to the desktop it runs on, as labels, so that
+# a developer who keeps working at that desktop can leave out what would
+# disturb them or be disturbed (ctest -LE '^touches-'). By the case, read
+# from its source, whatever system runs it:
+#   touches-input       sends keys or clicks, or moves the pointer (SendInput)
+#   touches-settings    changes a setting of the desktop: the face colour
+#                       (SetSysColors), the work area (SPI_SETWORKAREA), or
+#                       puts them back after a case that was killed
+#   touches-foreground  puts a window in front: every case that starts the
+#                       program (its window shows and activates itself, as at
+#                       a user's start), and the in-process cases that build
+#                       the program's window or show a top-level window of
+#                       their own; they also read the screen, which a window
+#                       of the developer's in front would spoil
+# A case may carry several. The ones named nowhere touch nothing: the
+# native and static tests, the builds, and the in-process cases that make
+# no window. The names are matched without their prefix (system., dpi120.)
+# and without a parameterised suite's instantiation (Keys/).
+# (Shutdown's PostedClose closes with a posted message, not with input.)
+set(_touches_input "^((ManyCopies|FirstWindowTest|WindowKeysTest|WindowCloseButton|SoakTest|StartUp|RefreshCycle|FatalError|FatalWhileShown|I686Product|PlainWindowTest|SystemColours|SystemMenu|TextAlignment|WindowIcon)\\.|Shutdown\\..*/(Esc|AltF4|CloseButton)$)")
+set(_touches_settings "^(SystemColours\\.|MainWindowColours\\.|MainWindowPlace\\.CentredOnTheFullScreenWhateverTheWorkArea$|DesktopSettings\\.)")
+set(_touches_foreground_inprocess "^(DrawingSurfaceTest|MainWindowColours|MainWindowPlace|MainWindowFont)\\.")
+function(memstatus_touches test out)
+  string(REGEX REPLACE "^([a-z0-9]+\\.)?(inprocess|system)\\." "" case "${test}")
+  string(REGEX REPLACE "^[A-Za-z0-9_]+/" "" case "${case}")
+  set(labels)
+  if(case MATCHES "${_touches_input}")
+    list(APPEND labels touches-input)
+  endif()
+  if(case MATCHES "${_touches_settings}")
+    list(APPEND labels touches-settings)
+  endif()
+  if(test MATCHES "(^|\\.)system\\." OR case MATCHES "${_touches_foreground_inprocess}")
+    list(APPEND labels touches-foreground)
+  endif()
+  set(${out} "${labels}" PARENT_SCOPE)
+endfunction()
+
 set(_desktop1024_cases)
 foreach(test IN LISTS memstatus_win_tests_TESTS memstatus_system_tests_TESTS)
   if(test MATCHES "^inprocess\\.")
@@ -86,8 +145,16 @@ foreach(test IN LISTS memstatus_win_tests_TESTS memstatus_system_tests_TESTS)
   else()
     set(_label system)
   endif()
+  memstatus_touches("${test}" _touches)
+  list(APPEND _label ${_touches})
+  # The desktop settings' cleanup is for the cases that may change them;
+  # one that touches nothing does not bring it along.
+  set(_settings_fixture desktop_settings)
+  if(NOT _touches)
+    set(_settings_fixture)
+  endif()
   if(test STREQUAL _restore_case)
-    set_tests_properties("${test}" PROPERTIES FIXTURES_CLEANUP desktop_settings LABELS ${_label}
+    set_tests_properties("${test}" PROPERTIES FIXTURES_CLEANUP desktop_settings LABELS "${_label}"
       RESOURCE_LOCK desktop TIMEOUT 120 ${_private} ${_env})
     if(_win64_fixtures)
       set_tests_properties("${test}" PROPERTIES FIXTURES_REQUIRED "${_win64_fixtures}")
@@ -101,16 +168,16 @@ foreach(test IN LISTS memstatus_win_tests_TESTS memstatus_system_tests_TESTS)
       # On Windows the 32-bit pass shares the one desktop.
       set_tests_properties("${test}" PROPERTIES FIXTURES_REQUIRED "desktop_settings;${_i686_fixture}" RESOURCE_LOCK desktop)
     endif()
-    set_tests_properties("${test}" PROPERTIES LABELS i686 TIMEOUT ${_i686_timeout} ENVIRONMENT "${_vars}" ${_env})
+    set_tests_properties("${test}" PROPERTIES LABELS "i686;${_touches}" TIMEOUT ${_i686_timeout} ENVIRONMENT "${_vars}" ${_env})
   elseif(test MATCHES "Desktop1023x768")
     set(_fixtures ${_win64_fixtures} desktop_settings)
     if(MEMSTATUS_UNDER_WINE)
       list(APPEND _fixtures desktop1023)
     endif()
-    set_tests_properties("${test}" PROPERTIES FIXTURES_REQUIRED "${_fixtures}" LABELS desktop1023
+    set_tests_properties("${test}" PROPERTIES FIXTURES_REQUIRED "${_fixtures}" LABELS "desktop1023;${_touches}"
       RESOURCE_LOCK desktop TIMEOUT ${_timeout} ${_private} ${_env})
   else()
-    set_tests_properties("${test}" PROPERTIES FIXTURES_REQUIRED "${_win64_fixtures};desktop_settings" LABELS ${_label}
+    set_tests_properties("${test}" PROPERTIES FIXTURES_REQUIRED "${_win64_fixtures};${_settings_fixture}" LABELS "${_label}"
       RESOURCE_LOCK desktop TIMEOUT ${_timeout} ${_private} ${_env})
     list(APPEND _desktop1024_cases "${test}")
   endif()
@@ -120,8 +187,9 @@ endforeach()
 # own side, desktop and lock.
 foreach(system IN LISTS MEMSTATUS_SYSTEMS)
   foreach(test IN LISTS memstatus_${system}_TESTS memstatus_${system}_inprocess_TESTS)
+    memstatus_touches("${test}" _touches)
     set_tests_properties("${test}" PROPERTIES
-      LABELS "systems;${system}" FIXTURES_REQUIRED wine_${system} RESOURCE_LOCK desktop.${system}
+      LABELS "systems;${system};${_touches}" FIXTURES_REQUIRED wine_${system} RESOURCE_LOCK desktop.${system}
       ENVIRONMENT "MEMSTATUS_WINE_SIDE=${system};MEMSTATUS_TEST_DESKTOP=private" TIMEOUT ${_timeout})
   endforeach()
 endforeach()

@@ -10,8 +10,12 @@
 #   i686         the shipped 32-bit exe itself
 #   wine         (Linux only) the fixtures that start and stop Wine
 #   systems      (Linux only) system cases again under other systems: each
-#                also has the system's own label (dpi120, dpi144, cp1252,
-#                screen1920x1080, theme)
+#                also has the system's own label, its name in
+#                tests/wine/systems.txt (dpi120, cp1252, ...)
+#   touches-input, touches-settings, touches-foreground
+#                what a Windows case does to the desktop it runs on
+#                (tests/test_properties.cmake); a run that leaves a
+#                developer's desktop alone excludes them: -LE '^touches-'
 #
 # Each GoogleTest case is a CTest test of its own, listed by running the test
 # exe with --gtest_list_tests after each build (gtest_discover_tests), so
@@ -50,6 +54,19 @@ endif()
 #     install; the check never disappears from the list;
 #   - a check that needs a Unix host reports Skipped, with the reason, on
 #     Windows.
+
+# memstatus_unix_only_test(NAME WHAT-RUNS-IT COMMAND...): the test NAME runs
+# COMMAND on a Unix host; on a Windows host it reports Skipped, with the
+# reason and what runs it instead, so that it never vanishes from the list.
+function(memstatus_unix_only_test name instead)
+  if(CMAKE_HOST_UNIX)
+    add_test(NAME ${name} COMMAND ${ARGN})
+  else()
+    add_test(NAME ${name} COMMAND "${CMAKE_COMMAND}" -E echo "SKIPPED: needs a Unix host: ${instead}")
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIPPED:")
+  endif()
+endfunction()
+
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 
   # Header, flags, resources, imports (none newer than XP, no
@@ -65,42 +82,27 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # tree's own ctest, there is no such fixture and nothing waits.)
   set_tests_properties(static.pe_check PROPERTIES LABELS static TIMEOUT 120 FIXTURES_REQUIRED i686_build)
 
-  # Skipped on a Windows host, saying why.
-  set(_unix_only_skip "SKIPPED: needs a Unix host")
-
-  # A second clean build in a temporary folder, with this tree's toolchain
+  # The second clean build in a temporary folder, with this tree's toolchain
   # file: a bash script, for the Linux trees.
-  if(CMAKE_HOST_UNIX)
-    find_program(MEMSTATUS_BASH bash NO_CACHE)
-    if(NOT MEMSTATUS_BASH)
-      set(MEMSTATUS_BASH bash)
-    endif()
-    add_test(NAME static.reproducible_build
-      COMMAND "${MEMSTATUS_BASH}" "${CMAKE_SOURCE_DIR}/tests/static/repro_check.sh"
-              $<TARGET_FILE:memstatus> "${CMAKE_TOOLCHAIN_FILE}" "${CMAKE_COMMAND}")
-  else()
-    add_test(NAME static.reproducible_build
-      COMMAND "${CMAKE_COMMAND}" -E echo
-              "${_unix_only_skip}: the second clean build is tests/static/repro_check.sh with a toolchain file (bash scripts/test.sh on Debian)")
-    set_tests_properties(static.reproducible_build PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIPPED:")
+  find_program(MEMSTATUS_BASH bash NO_CACHE)
+  if(NOT MEMSTATUS_BASH)
+    set(MEMSTATUS_BASH bash)
   endif()
+  memstatus_unix_only_test(static.reproducible_build
+    "the second clean build is tests/static/repro_check.sh with a toolchain file (bash scripts/test.sh on Debian)"
+    "${MEMSTATUS_BASH}" "${CMAKE_SOURCE_DIR}/tests/static/repro_check.sh"
+    $<TARGET_FILE:memstatus> "${CMAKE_TOOLCHAIN_FILE}" "${CMAKE_COMMAND}")
   set_tests_properties(static.reproducible_build PROPERTIES LABELS static TIMEOUT 900 FIXTURES_REQUIRED i686_build)
 
   # The release zip packed from this tree's exe and checked: entries, bytes,
   # text encodings, checksums, and a second release made from a copy of the
   # sources in another folder (through scripts/release.sh, so Linux only).
-  if(CMAKE_HOST_UNIX)
-    add_test(NAME static.release
-      COMMAND "${CMAKE_COMMAND}" -DCHECK=static.release -DNEEDS=python3
-              -P "${CMAKE_SOURCE_DIR}/tests/static/run_check.cmake" --
-              "${CMAKE_SOURCE_DIR}/tests/release/release_check.py" --pack --second-release
-              --root "${CMAKE_SOURCE_DIR}" --dist "${CMAKE_BINARY_DIR}/release" --exe $<TARGET_FILE:memstatus>)
-  else()
-    add_test(NAME static.release
-      COMMAND "${CMAKE_COMMAND}" -E echo
-              "${_unix_only_skip}: the release is made and checked by scripts/release.sh (bash scripts/test.sh on Debian)")
-    set_tests_properties(static.release PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIPPED:")
-  endif()
+  memstatus_unix_only_test(static.release
+    "the release is made and checked by scripts/release.sh (bash scripts/test.sh on Debian)"
+    "${CMAKE_COMMAND}" -DCHECK=static.release -DNEEDS=python3
+    -P "${CMAKE_SOURCE_DIR}/tests/static/run_check.cmake" --
+    "${CMAKE_SOURCE_DIR}/tests/release/release_check.py" --pack --second-release
+    --root "${CMAKE_SOURCE_DIR}" --dist "${CMAKE_BINARY_DIR}/release" --exe $<TARGET_FILE:memstatus>)
   set_tests_properties(static.release PROPERTIES LABELS "static;release" TIMEOUT 900 FIXTURES_REQUIRED i686_build)
 endif()
 
@@ -149,32 +151,31 @@ endif()
 
 # The systems: under Wine the system cases whose outcome a system can change
 # (layout, texts, pixels, centring, keys, colours) run again under each of
-# these, on a Wine side of its own (tests/wine/wine.sh says what each
-# changes). A case that cannot hold on a system skips itself with the
-# reason, and CTest reports it skipped. On Windows the system is the
-# desktop's own, so there is no matrix there.
+# the systems of tests/wine/systems.txt, on a Wine side of its own (the list
+# says what each changes and which cases run there). A case that cannot hold
+# on a system skips itself with the reason, and CTest reports it skipped. On
+# Windows the system is the desktop's own, so there is no matrix there.
 set(MEMSTATUS_SYSTEMS)
 if(MEMSTATUS_UNDER_WINE)
-  set(MEMSTATUS_SYSTEMS dpi120 dpi144 cp1252 screen1920x1080 theme)
-  # What a larger display scale changes: the fonts, the frame and caption
-  # bar, with them the client area, and where the caption-bar buttons are.
-  set(_dpi_cases "MainWindowTest.*:MainWindowBuild.*:*TextAlignment.*:GaugeOnScreen.*:WindowCloseButton.*:SystemMenu.*")
-  set(_cases_dpi120 "${_dpi_cases}")
-  set(_cases_dpi144 "${_dpi_cases}")
-  # Another code page: the texts as characters, and everything that must
-  # not depend on them (finding the window, Esc, closing, figures, errors).
-  # The keys with a modifier held stay on the default system: under a busy
-  # machine, on these extra sides, Wine now and then lost the modifier's
-  # press (seen with Alt+Esc and Ctrl+Esc), and neither a code page nor a
-  # screen size bears on them.
-  set(_cases_cp1252 "*FirstWindowTest.*:MainWindowTest.*:MainWindowBuild.*:*TextAlignment.*:WindowCloseButton.*:SystemMenu.*:RefreshCycle.EachRecord*:*FatalError.*:GaugeOnScreen.EveryCanvas*")
-  # A larger screen: the centring.
-  set(_cases_screen1920x1080 "*FirstWindowTest.*:MainWindowTest.*:WindowCloseButton.*")
-  # A visual style: frame, caption bar, group boxes and colours.
-  set(_cases_theme "MainWindowTest.*:MainWindowBuild.*:*TextAlignment.*:GaugeOnScreen.*:SystemColours.*:WindowCloseButton.*:SystemMenu.*:WindowIcon.*")
-  # In-process cases: the window's own font.
-  set(_inprocess_cases_dpi120 "MainWindowFont.*")
-  set(_inprocess_cases_dpi144 "MainWindowFont.*")
+  set(_systems_file "${CMAKE_SOURCE_DIR}/tests/wine/systems.txt")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_systems_file}")
+  # Only the lines CMake needs: the block's name, its filters and whether
+  # any case runs there (the registry lines are wine.sh's).
+  file(STRINGS "${_systems_file}" _lines
+    REGEX "^(system[ \t]|[ \t]+(cases|inprocess|pictures-only)([ \t]|$))")
+  set(_system)
+  foreach(line IN LISTS _lines)
+    if(line MATCHES "^system[ \t]+([A-Za-z0-9_]+)")
+      set(_system ${CMAKE_MATCH_1})
+      list(APPEND MEMSTATUS_SYSTEMS ${_system})
+    elseif(line MATCHES "^[ \t]+pictures-only")
+      list(REMOVE_ITEM MEMSTATUS_SYSTEMS ${_system})
+    elseif(line MATCHES "^[ \t]+cases[ \t]+([^ \t]+)")
+      set(_cases_${_system} "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^[ \t]+inprocess[ \t]+([^ \t]+)")
+      set(_inprocess_cases_${_system} "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
   foreach(system IN LISTS MEMSTATUS_SYSTEMS)
     if(_inprocess_cases_${system})
       gtest_discover_tests(memstatus_win_tests

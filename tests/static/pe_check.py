@@ -116,14 +116,12 @@ KNOWN_IMPORTS = {
 BOUND_BY_NAME = [("kernel32.dll", "GlobalMemoryStatus")]
 
 # Header flags: (flag, whether the exe must carry it, why).
-FILE_FLAGS = [
+HEADER_FLAGS = [
     ("IMAGE_FILE_EXECUTABLE_IMAGE", True, "a program"),
     ("IMAGE_FILE_32BIT_MACHINE", True, "32-bit"),
     ("IMAGE_FILE_DLL", False, "a program, not a library"),
     ("IMAGE_FILE_RELOCS_STRIPPED", False, "ASLR needs the relocations"),
     ("IMAGE_FILE_LARGE_ADDRESS_AWARE", False, "the window shows what GlobalMemoryStatus tells a program without it"),
-]
-DLL_FLAGS = [
     ("IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE", True, "ASLR"),
     ("IMAGE_DLLCHARACTERISTICS_NX_COMPAT", True, "DEP"),
     ("IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE", True, "no compatibility shims on a terminal server"),
@@ -187,12 +185,14 @@ def resource_leaves(pe):
 
 def check_header_flags(checks, pe):
     fh, oh = pe.FILE_HEADER, pe.OPTIONAL_HEADER
-    for table, value, names in ((FILE_FLAGS, fh.Characteristics, pefile.IMAGE_CHARACTERISTICS),
-                                (DLL_FLAGS, oh.DllCharacteristics, pefile.DLL_CHARACTERISTICS)):
-        for flag, wanted, why in table:
-            short = flag.replace("IMAGE_DLLCHARACTERISTICS_", "").replace("IMAGE_FILE_", "")
-            present = bool(value & names[flag])
-            checks.check(f"flag {short} {'set' if wanted else 'not set'} ({why})", present == wanted, hex(value))
+    # Each flag's name says which header field holds it.
+    fields = {"IMAGE_FILE_": (fh.Characteristics, pefile.IMAGE_CHARACTERISTICS),
+              "IMAGE_DLLCHARACTERISTICS_": (oh.DllCharacteristics, pefile.DLL_CHARACTERISTICS)}
+    for flag, wanted, why in HEADER_FLAGS:
+        prefix = next(p for p in fields if flag.startswith(p))
+        value, names = fields[prefix]
+        present = bool(value & names[flag])
+        checks.check(f"flag {flag[len(prefix):]} {'set' if wanted else 'not set'} ({why})", present == wanted, hex(value))
     relocs = oh.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_BASERELOC"]].Size
     checks.check("relocations present (ASLR can move the image)", relocs > 0, f"{relocs} bytes")
     # A NO_SEH image has no list of safe handlers either: any such table would

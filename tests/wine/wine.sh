@@ -17,16 +17,15 @@
 #   wow64  with the 32-bit side, which wineboot builds under user-mode
 #          emulation here (2-3 minutes, scripts/setup-emulation.sh first).
 #          Runs the shipped 32-bit exe.
-#   dpi120, dpi144, cp1252, screen1920x1080, theme
+#   the systems of tests/wine/systems.txt (dpi120, cp1252, ...)
 #          the systems that the system tests also run under: each a copy of
-#          win64's prefix with one setting as a user's Windows may have it
-#          (see system_settings below).
+#          win64's prefix with the settings that the list gives it, as a
+#          user's Windows may have them.
 # `run` takes its side from MEMSTATUS_WINE_SIDE (default win64). Each side's
 # X server and Wine desktop are its own, so two sides' windows never meet.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver64
 # Bump when the preparation of a prefix below changes: older prefixes are redone.
 STAMP_CONTENT="memstatus-prefix v1"
 
@@ -37,7 +36,7 @@ STATE=$1
 COMMAND=$2
 shift 2
 
-SYSTEMS="dpi120 dpi144 cp1252 screen1920x1080 theme"
+SYSTEMS=$(system_names all | tr '\n' ' ')
 
 side_paths() {  # SIDE
   case " win64 wow64 $SYSTEMS " in
@@ -51,28 +50,20 @@ side_paths() {  # SIDE
   system_settings
 }
 
-# What a side changes against win64. Each is one setting that a user's
-# Windows can have and that Wine shows the way Windows does:
-#   dpi120, dpi144  the display's logical DPI (Windows XP's large fonts and
-#                   custom 150 %, Windows 7 at 125 % and 150 % with XP-style
-#                   scaling): the system fonts and the window frame grow.
-#   cp1252          an English system: ANSI code page 1252, another GUI font.
-#   screen1920x1080 a larger screen.
-#   theme           a visual style (Wine's own light theme), which draws the
-#                   frame, the caption bar and the group boxes.
+# What a side changes against win64: the settings of its block in
+# tests/wine/systems.txt, each one that a user's Windows can have and that
+# Wine shows the way Windows does.
 LOCALE=zh_CN.UTF-8
 DESKTOP=1024x768
 XVFB_SCREEN=1280x1024x24
-LOGPIXELS=
-THEME=
+TEMP_FOLDER=
 system_settings() {
-  case $SIDE in
-    dpi120) LOGPIXELS=120 ;;
-    dpi144) LOGPIXELS=144 ;;
-    cp1252) LOCALE=en_US.UTF-8 ;;
-    screen1920x1080) DESKTOP=1920x1080; XVFB_SCREEN=1920x1200x24 ;;
-    theme) THEME='C:\\windows\\resources\\themes\\light\\light.msstyles' ;;
-  esac
+  is_system || return 0
+  LOCALE=$(system_value "$SIDE" locale)
+  DESKTOP=$(system_value "$SIDE" desktop)
+  XVFB_SCREEN=$(system_value "$SIDE" xscreen)
+  TEMP_FOLDER=$(system_value "$SIDE" temp)
+  : "${LOCALE:=zh_CN.UTF-8}" "${DESKTOP:=1024x768}" "${XVFB_SCREEN:=1280x1024x24}"
 }
 is_system() { [ "$SIDE" != win64 ] && [ "$SIDE" != wow64 ]; }
 
@@ -119,8 +110,6 @@ start_wineserver() {
   setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1
   return 0
 }
-
-winepath_w() { printf 'Z:%s' "$(printf '%s' "$1" | tr '/' '\\')"; }
 
 # Makes the prefix ready once: wineboot, fonts, registry. Later calls find
 # the stamp and return at once. Serialised by a lock, because the first test
@@ -206,7 +195,10 @@ EOF
 ensure_system_prefix() {
   exec 8>"$DIR/prefix.lock"
   flock 8
-  local stamp="$STAMP_CONTENT $SIDE"
+  # The stamp names the settings too, so that a changed block in the list
+  # makes the prefix again.
+  local stamp
+  stamp="$STAMP_CONTENT $SIDE $(system_lines "$SIDE" | md5sum | cut -c1-12)"
   if [ "$(cat "$PREFIX/.memstatus-stamp" 2>/dev/null)" = "$stamp" ]; then
     exec 8>&-
     return 0
@@ -218,25 +210,32 @@ ensure_system_prefix() {
   rm -rf "$PREFIX"
   cp -a "$STATE/win64/prefix" "$PREFIX" || { say "copying win64's prefix failed"; exec 8>&-; return 1; }
   rm -f "$PREFIX/.memstatus-stamp"
+  if [ -n "$TEMP_FOLDER" ]; then
+    # Made inside the prefix: C:\ is its drive_c.
+    local unix_temp=${TEMP_FOLDER//\\//}
+    [[ $unix_temp == [Cc]:/* ]] || { say "$SIDE: temp must be a folder on C: (C:\\...), not '$TEMP_FOLDER'"; exec 8>&-; return 1; }
+    mkdir -p "$PREFIX/drive_c/${unix_temp:3}" || { exec 8>&-; return 1; }
+  fi
+  # UTF-16 with its byte-order mark, so that regedit reads every character
+  # as written whatever the locale (a temp folder's name may be Chinese).
   {
-    echo 'Windows Registry Editor Version 5.00'
-    echo
-    echo '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]'
-    echo "\"Default\"=\"$DESKTOP\""
-    if [ -n "$LOGPIXELS" ]; then
+    printf '\xff\xfe'
+    {
+      echo 'Windows Registry Editor Version 5.00'
       echo
-      echo '[HKEY_CURRENT_USER\Control Panel\Desktop]'
-      printf '"LogPixels"=dword:%08x\n' "$LOGPIXELS"
-    fi
-    if [ -n "$THEME" ]; then
-      echo
-      echo '[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager]'
-      echo '"ThemeActive"="1"'
-      echo "\"DllName\"=\"$THEME\""
-      echo '"ColorName"="NormalColor"'
-      echo '"SizeName"="NormalSize"'
-    fi
-  } | sed 's/$/\r/' >"$reg"
+      echo '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]'
+      echo "\"Default\"=\"$DESKTOP\""
+      if [ -n "$TEMP_FOLDER" ]; then
+        local escaped=${TEMP_FOLDER//\\/\\\\}
+        echo
+        echo '[HKEY_CURRENT_USER\Environment]'
+        echo "\"TEMP\"=\"$escaped\""
+        echo "\"TMP\"=\"$escaped\""
+      fi
+      # The block's own registry lines, a blank line before each key.
+      system_lines "$SIDE" | awk '/^\[/ { print "" } /^[["]/'
+    } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE
+  } >"$reg"
   if ! timeout 60 "$WINE" regedit /S "$(winepath_w "$reg")" </dev/null >"$log" 2>&1; then
     say "regedit failed"; exec 8>&-; return 1
   fi
