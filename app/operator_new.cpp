@@ -1,5 +1,6 @@
-// The program's operator new and delete: linked into the program's exes only
-// (CMakeLists.txt, PROGRAM_SOURCES), never into the core library that the
+// The program's operator new and delete: linked into the program's exes
+// (CMakeLists.txt, PROGRAM_SOURCES) and into the benchmark, which runs the
+// program's refresh in its own process, never into the core library that the
 // in-process test exe links. With MSYS2's GoogleTest DLL that test exe takes
 // the C++ runtime as a DLL too, whose own new and delete this replacement
 // would not reach, so blocks could be made by one allocator and freed by the

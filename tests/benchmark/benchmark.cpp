@@ -34,6 +34,7 @@
 
 #include "app/allocator.h"
 #include "app/decimal_text.h"
+#include "app/gdi_owners.h"
 #include "app/layout.h"
 #include "app/refresh_cycle.h"
 #include "app/window_classes.h"
@@ -197,8 +198,8 @@ public:
         if (width <= 0 || height <= 0)
             return false;
         m_pixels.assign(static_cast<size_t>(width) * height, 0);
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
+        WindowDC screen(nullptr);
+        MemoryDC memory(screen.Get());
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = width;
@@ -207,20 +208,16 @@ public:
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        bool ok = false;
-        if (bitmap && bits) {
-            HGDIOBJ old = SelectObject(memory, bitmap);
-            ok = BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY) != FALSE;
-            GdiFlush();
-            if (ok)
-                std::memcpy(m_pixels.data(), bits, m_pixels.size() * sizeof(uint32_t));
-            SelectObject(memory, old);
-            DeleteObject(bitmap);
-        }
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
-        return ok;
+        // Declared before the selection, so that it is put back first.
+        GdiObject<HBITMAP> bitmap(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (!bitmap.Get() || !bits)
+            return false;
+        ScopedSelect selected(memory.Get(), bitmap.Get());
+        if (!BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), area.left, area.top, SRCCOPY))
+            return false;
+        GdiFlush();
+        std::memcpy(m_pixels.data(), bits, m_pixels.size() * sizeof(uint32_t));
+        return true;
     }
 
     // 0x00RRGGBB of a screen point inside the grabbed area.
