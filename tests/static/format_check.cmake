@@ -52,29 +52,39 @@ if(_count EQUAL 0)
   message(FATAL_ERROR "format check: no .cpp or .h file under ${SOURCE_DIR}/app, memory or tests")
 endif()
 
-# --dry-run --Werror: one diagnostic per place that would change, and a
-# non-zero exit when there is any. One file at a time, so that a file that
-# clang-format cannot read fails with its own message, and no command line
-# comes near Windows' length limit.
+# --dry-run --Werror: one diagnostic "FILE:LINE:COL: error: code should be
+# clang-formatted [-Wclang-format-violations]" per place that would change,
+# and a non-zero exit when there is any. All files in one run: a process
+# start is dear on Windows, and 100 relative paths stay far below its
+# command-line limit.
+execute_process(COMMAND "${CLANG_FORMAT}" --style=file --dry-run --Werror ${_files}
+  WORKING_DIRECTORY "${SOURCE_DIR}"
+  OUTPUT_VARIABLE _out ERROR_VARIABLE _out RESULT_VARIABLE _rc)
+string(REGEX MATCHALL "[^\n]*\\[-Wclang-format-violations\\]" _places "${_out}")
+if(NOT _rc EQUAL 0 AND NOT _places)
+  message(FATAL_ERROR "format check: ${CLANG_FORMAT} failed (exit ${_rc}):\n${_out}")
+endif()
 set(_unformatted)
 foreach(_file IN LISTS _files)
-  execute_process(COMMAND "${CLANG_FORMAT}" --style=file --dry-run --Werror "${_file}"
-    WORKING_DIRECTORY "${SOURCE_DIR}"
-    OUTPUT_VARIABLE _out ERROR_VARIABLE _out RESULT_VARIABLE _rc)
-  if(NOT _rc EQUAL 0)
-    string(REGEX MATCHALL "-Wclang-format-violations" _places "${_out}")
-    list(LENGTH _places _n)
-    if(_n EQUAL 0)
-      message(FATAL_ERROR "format check: ${CLANG_FORMAT} failed on ${_file} (exit ${_rc}):\n${_out}")
+  set(_n 0)
+  foreach(_place IN LISTS _places)
+    string(FIND "${_place}" "${_file}:" _at)
+    if(_at EQUAL 0)
+      math(EXPR _n "${_n} + 1")
     endif()
-    if(_n EQUAL 1)
-      message("not formatted: ${_file} (1 place)")
-    else()
-      message("not formatted: ${_file} (${_n} places)")
-    endif()
+  endforeach()
+  if(_n EQUAL 1)
+    message("not formatted: ${_file} (1 place)")
+  elseif(_n GREATER 1)
+    message("not formatted: ${_file} (${_n} places)")
+  endif()
+  if(_n GREATER 0)
     list(APPEND _unformatted "${_file}")
   endif()
 endforeach()
+if(_places AND NOT _unformatted)
+  message(FATAL_ERROR "format check: ${CLANG_FORMAT} reported places in no file it was given:\n${_out}")
+endif()
 
 if(_unformatted)
   list(LENGTH _unformatted _bad)
