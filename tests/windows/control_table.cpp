@@ -78,7 +78,7 @@ std::string Describe(HWND hwnd)
     return systest::Narrow(systest::ClassName(hwnd)) + " at " + probe::ToString(probe::PlaceInParent(hwnd));
 }
 
-} // namespace
+}  // namespace
 
 std::string CaptionProblem(const ControlRow& row, const std::string& actual)
 {
@@ -140,4 +140,4 @@ std::vector<std::string> ActualChildren(HWND parentHwnd, int parentRow)
     return names;
 }
 
-} // namespace controls
+}  // namespace controls

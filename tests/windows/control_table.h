@@ -20,19 +20,19 @@ enum class Kind { Window, GroupBox, Label, Canvas, Timer };
 enum class Text { Fixed, Figure, Load, None };
 
 struct ControlRow {
-    const char* name; // for messages
+    const char* name;  // for messages
     Kind kind;
-    int parent; // row index of the parent; kMain for the main window
+    int parent;  // row index of the parent; kMain for the main window
     Place place;
     Text text;
-    const wchar_t* caption; // Text::Fixed only
+    const wchar_t* caption;  // Text::Fixed only
     bool visible;
 };
 
 constexpr int kMain = -1;
-constexpr int kCanvas = 14;       // 内存使用显示
-constexpr int kUsageGroup = 15;   // 分组框
-constexpr int kFiguresGroup = 16; // 分组框1
+constexpr int kCanvas = 14;        // 内存使用显示
+constexpr int kUsageGroup = 15;    // 分组框
+constexpr int kFiguresGroup = 16;  // 分组框1
 constexpr int kRowCount = 17;
 
 // The layout's list order, which is also the stacking order among the
@@ -70,4 +70,4 @@ std::vector<HWND> ResolveRows(HWND window);
 std::vector<std::string> ExpectedChildren(int parentRow);
 std::vector<std::string> ActualChildren(HWND parentHwnd, int parentRow);
 
-} // namespace controls
+}  // namespace controls

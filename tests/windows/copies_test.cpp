@@ -19,8 +19,8 @@ namespace {
 constexpr int kCopies = 10;
 
 struct LiveTexts {
-    std::string load;                 // "<n> %"
-    std::vector<std::string> figures; // the six kilobyte figures
+    std::string load;                  // "<n> %"
+    std::vector<std::string> figures;  // the six kilobyte figures
 };
 
 BOOL CALLBACK CollectLiveText(HWND child, LPARAM param)
@@ -81,4 +81,4 @@ TEST(ManyCopies, TenAtOnceEachShowItsOwnLiveWindowAndCloseOnItsOwnEsc)
     }
 }
 
-} // namespace
+}  // namespace

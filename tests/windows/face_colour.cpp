@@ -54,7 +54,7 @@ void Note(const std::string& setting, const std::string& numbers)
     WriteNoted(noted);
 }
 
-} // namespace
+}  // namespace
 
 void NoteBeforeChange(const std::string& setting, const RECT& value)
 {
@@ -206,7 +206,7 @@ BOOL CALLBACK CollectPart(HWND hwnd, LPARAM param)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 std::string Problems(HWND window, const systest::Screenshot& shot, COLORREF face, COLORREF old)
 {
@@ -256,4 +256,4 @@ std::string Problems(HWND window, const systest::Screenshot& shot, COLORREF face
     return problems;
 }
 
-} // namespace facecolour
+}  // namespace facecolour

@@ -65,4 +65,4 @@ std::string Problems(HWND window, const systest::Screenshot& shot, COLORREF face
 
 std::string Hex(COLORREF colour);
 
-} // namespace facecolour
+}  // namespace facecolour

@@ -42,17 +42,17 @@ enum class Dismiss { Enter, ClickOk };
 
 struct FatalCase {
     const char* name;
-    const wchar_t* setting; // the fault, as an environment variable
+    const wchar_t* setting;  // the fault, as an environment variable
     const wchar_t* value;
-    const wchar_t* message; // what the box names as the error
-    bool timerTicks;        // the timer runs while the box is up
+    const wchar_t* message;  // what the box names as the error
+    bool timerTicks;         // the timer runs while the box is up
     Dismiss dismiss;
 };
 
 const FatalCase kFatalCases[] = {
     // The sample block of the first refresh, inside the created event.
     {"SampleAllocation", L"MEMSTATUS_TEST_FAIL_ALLOC", L"32",
-     L"\u5206\u914D 32 \u5B57\u8282\u5185\u5B58\u5931\u8D25!", // 分配 32 字节内存失败!
+     L"\u5206\u914D 32 \u5B57\u8282\u5185\u5B58\u5931\u8D25!",  // 分配 32 字节内存失败!
      true, Dismiss::Enter},
     {"NoLibraryExportsTheFunction", L"MEMSTATUS_TEST_FAIL_LOOKUP", L"1",
      // 无法找到指定DLL库文件中的输出命令“GlobalMemoryStatus”
@@ -61,7 +61,7 @@ const FatalCase kFatalCases[] = {
      true, Dismiss::ClickOk},
     // The canvas is made before the timer; the last label after it.
     {"CanvasCannotBeCreated", L"MEMSTATUS_TEST_FAIL_CONTROL", L"16010004",
-     L"\u8F7D\u5165\u542F\u52A8\u7A97\u53E3\u5931\u8D25", // 载入启动窗口失败
+     L"\u8F7D\u5165\u542F\u52A8\u7A97\u53E3\u5931\u8D25",  // 载入启动窗口失败
      false, Dismiss::ClickOk},
     {"LastControlCannotBeCreated", L"MEMSTATUS_TEST_FAIL_CONTROL", L"16010035",
      L"\u8F7D\u5165\u542F\u52A8\u7A97\u53E3\u5931\u8D25", false, Dismiss::Enter},
@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, FatalError, ::testing::ValuesIn(kFatalCases),
 // load label's copy of it (5). The fourth request is the copy.
 constexpr systest::MemoryRecord kRecord = {32, 37, 536870912, 268435456, 805306368, 402653184, 2147352576, 2013265920};
 const wchar_t kFailingRequest[] = L"4";
-const wchar_t kFailedRequestMessage[] = L"\u5206\u914D 5 \u5B57\u8282\u5185\u5B58\u5931\u8D25!"; // 分配 5 字节内存失败!
+const wchar_t
+    kFailedRequestMessage[] = L"\u5206\u914D 5 \u5B57\u8282\u5185\u5B58\u5931\u8D25!";  // 分配 5 字节内存失败!
 
 enum class CloseFirst { No, AltF4, CloseButton };
 
@@ -246,4 +247,4 @@ TEST_P(FatalWhileShown, BoxReportsTheRequestNoRefreshRunsAndTheEndIsMinus1)
 INSTANTIATE_TEST_SUITE_P(Ways, FatalWhileShown, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

@@ -46,4 +46,4 @@ std::wstring EnvironmentVariable(const wchar_t* name, const std::wstring& fallba
     return std::wstring(value.data(), n);
 }
 
-} // namespace systest
+}  // namespace systest

@@ -17,4 +17,4 @@ bool WriteWholeFile(const std::wstring& path, const std::string& content);
 // The variable's value, or fallback when it is unset or empty.
 std::wstring EnvironmentVariable(const wchar_t* name, const std::wstring& fallback = std::wstring());
 
-} // namespace systest
+}  // namespace systest

@@ -50,4 +50,4 @@ INSTANTIATE_TEST_SUITE_P(Builds, FirstWindowTest, ::testing::Values(false, true)
                              return std::string(info.param ? "TestBuild" : "Product");
                          });
 
-} // namespace
+}  // namespace

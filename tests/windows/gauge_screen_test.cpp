@@ -39,7 +39,7 @@ COLORREF Expected(int x, int y, unsigned load)
 {
     if (!IsSegmentRow(y) || x < 10 || x > 83 || (x >= 47 && x <= 49))
         return kBlack;
-    const unsigned segment = y / 6 + 1; // 1 at the top
+    const unsigned segment = y / 6 + 1;  // 1 at the top
     const unsigned lit = load / 10 > 10 ? 10 : load / 10;
     return segment > 10 - lit ? kLit : kUnlit;
 }
@@ -241,7 +241,7 @@ TEST_F(GaugeOnScreen, CoveredOrHiddenTheCanvasComesBackWhole)
                       systest::Screenshot shot = systest::CaptureRect(systest::ClientRectOnScreen(m_canvas));
                       return shot.At(shot.left + 20, shot.top + 5) == RGB(255, 255, 255);
                   });
-    }); // the cover is gone before the screenshot
+    });  // the cover is gone before the screenshot
     ASSERT_TRUE(covered) << "the cover did not cover the canvas";
     std::string problems = PictureProblems(uncovered, 45);
     EXPECT_TRUE(problems.empty()) << "after uncovering: " << problems;
@@ -256,4 +256,4 @@ TEST_F(GaugeOnScreen, CoveredOrHiddenTheCanvasComesBackWhole)
     EXPECT_TRUE(problems.empty()) << "after hiding and showing again: " << problems;
 }
 
-} // namespace
+}  // namespace

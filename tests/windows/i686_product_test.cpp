@@ -76,7 +76,7 @@ TEST_F(I686Product, FailedLookupShowsErrorBoxAndEndsWithMinus1)
     HWND box = m_child.WaitForWindow(systest::kMessageBoxClass, kEmulatedWindowTimeoutMs);
     ASSERT_NE(nullptr, box) << "no error box within " << kEmulatedWindowTimeoutMs / 1000 << " s";
     RecordProperty("seconds_to_box", SecondsSinceStart());
-    EXPECT_EQ("\xB4\xED\xCE\xF3", systest::WindowTextA(box)) // 错误 in GBK
+    EXPECT_EQ("\xB4\xED\xCE\xF3", systest::WindowTextA(box))  // 错误 in GBK
         << probe::Escaped(systest::WindowTextA(box));
     EXPECT_TRUE(m_child.Running()) << "the program must wait for the box";
 
@@ -114,7 +114,7 @@ TEST_F(I686Product, WindowControlsTextsAndEscClosingWithExitCode0)
     }
     for (int i = 0; i < kRowCount; ++i) {
         if (!handles[i])
-            continue; // already reported above
+            continue;  // already reported above
         const std::string problem = CaptionProblem(kRows[i], systest::WindowTextA(handles[i]));
         EXPECT_TRUE(problem.empty()) << kRows[i].name << ": " << problem;
     }
@@ -125,4 +125,4 @@ TEST_F(I686Product, WindowControlsTextsAndEscClosingWithExitCode0)
     EXPECT_EQ(0u, exitCode) << std::hex << exitCode;
 }
 
-} // namespace
+}  // namespace

@@ -23,7 +23,7 @@ std::wstring PlainWindowPath()
 struct Seen {
     std::vector<std::string> tree;
     systest::Screenshot picture;
-    std::vector<RECT> changing; // screen rectangles of the figures and the gauge
+    std::vector<RECT> changing;  // screen rectangles of the figures and the gauge
 };
 
 BOOL CALLBACK CollectChanging(HWND child, LPARAM param)
@@ -116,4 +116,4 @@ TEST(PlainWindowTest, ShowsTheProgramsOwnWindow)
     EXPECT_EQ(0, differing) << "pixels differ outside the figures and the gauge, the first at " << first;
 }
 
-} // namespace
+}  // namespace

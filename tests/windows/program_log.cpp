@@ -177,4 +177,4 @@ std::string Gbk(const std::wstring& text)
     return bytes;
 }
 
-} // namespace systest
+}  // namespace systest

@@ -49,9 +49,9 @@ struct MemoryRecord {
 std::string RecordFileText(const MemoryRecord& record);
 
 struct LogEntry {
-    DWORD tick = 0;     // GetTickCount() in the program when it happened
-    std::string event;  // e.g. "refresh-begin"
-    std::string detail; // e.g. "Kernel32.dll", or empty
+    DWORD tick = 0;      // GetTickCount() in the program when it happened
+    std::string event;   // e.g. "refresh-begin"
+    std::string detail;  // e.g. "Kernel32.dll", or empty
 };
 
 // The test build's event log, read anew on every call.
@@ -100,7 +100,7 @@ private:
     bool m_hasRecord = false;
     ScratchFile m_record{"record"};
     ProgramLog m_log;
-    ChildProcess m_child; // last: ended before the files go
+    ChildProcess m_child;  // last: ended before the files go
 };
 
 // What Find answers when there is no such entry.
@@ -122,4 +122,4 @@ std::string CleanCloseProblems(const std::vector<LogEntry>& log);
 // A text in code page 936 bytes, as the program's ANSI texts are.
 std::string Gbk(const std::wstring& text);
 
-} // namespace systest
+}  // namespace systest

@@ -37,7 +37,7 @@ using FigureTexts = std::array<std::string, kFigureCount>;
 
 struct FigureSlot {
     const char* name;
-    int row; // in the layout's list (control_table.h)
+    int row;  // in the layout's list (control_table.h)
 };
 
 const FigureSlot kFigureSlots[kFigureCount] = {
@@ -485,4 +485,4 @@ INSTANTIATE_TEST_SUITE_P(Ways, Shutdown,
                              return std::string();
                          });
 
-} // namespace
+}  // namespace

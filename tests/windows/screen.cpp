@@ -56,14 +56,14 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
     PutBe32(out, Crc32(body.data(), body.size()));
 }
 
-} // namespace
+}  // namespace
 
 BITMAPINFO TopDown32(int width, int height)
 {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; // top row first
+    info.bmiHeader.biHeight = -height;  // top row first
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -76,10 +76,7 @@ COLORREF FromDib(uint32_t pixel)
 }
 
 DibSection::DibSection(int width, int height)
-    : m_width(width),
-      m_height(height),
-      m_dc(nullptr),
-      m_bitmap(CreateSection(m_dc.Get(), width, height, &m_bits)),
+    : m_width(width), m_height(height), m_dc(nullptr), m_bitmap(CreateSection(m_dc.Get(), width, height, &m_bits)),
       m_selection(m_dc.Get(), m_bitmap.Get())
 {}
 
@@ -136,7 +133,7 @@ bool Screenshot::SavePng(const std::wstring& path) const
 {
     if (empty())
         return false;
-    std::vector<uint8_t> raw; // filter byte 0 + RGB per row
+    std::vector<uint8_t> raw;  // filter byte 0 + RGB per row
     raw.reserve(static_cast<size_t>(height) * (width * 3 + 1));
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
@@ -171,7 +168,7 @@ bool Screenshot::SavePng(const std::wstring& path) const
     std::vector<uint8_t> header;
     PutBe32(header, width);
     PutBe32(header, height);
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
     PutChunk(png, "IHDR", header);
     PutChunk(png, "IDAT", z);
     PutChunk(png, "IEND", {});
@@ -185,7 +182,7 @@ bool Screenshot::SaveBmp(const std::wstring& path) const
     BITMAPFILEHEADER fileHeader = {};
     const BITMAPINFOHEADER infoHeader = TopDown32(width, height).bmiHeader;
     const size_t data = pixels.size() * 4;
-    fileHeader.bfType = 0x4D42; // "BM"
+    fileHeader.bfType = 0x4D42;  // "BM"
     fileHeader.bfOffBits = sizeof(fileHeader) + sizeof(infoHeader);
     fileHeader.bfSize = static_cast<DWORD>(fileHeader.bfOffBits + data);
     std::string out(reinterpret_cast<const char*>(&fileHeader), sizeof(fileHeader));
@@ -194,4 +191,4 @@ bool Screenshot::SaveBmp(const std::wstring& path) const
     return WriteWholeFile(path, out);
 }
 
-} // namespace systest
+}  // namespace systest

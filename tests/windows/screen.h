@@ -79,4 +79,4 @@ Screenshot CaptureRect(const RECT& screenRect);
 Screenshot CaptureScreen();
 Screenshot CaptureWindow(HWND hwnd);
 
-} // namespace systest
+}  // namespace systest

@@ -30,7 +30,7 @@ CellInk RenderCell(const std::string& gbk, COLORREF text, COLORREF background)
         for (int y = 0; y < kHeight; ++y)
             if (canvas.At(x, y) != background) {
                 if (x < kMargin)
-                    break; // ink left of the cell: not expected here
+                    break;  // ink left of the cell: not expected here
                 columns[x - kMargin] = true;
                 lastInk = x - kMargin;
                 break;
@@ -77,4 +77,4 @@ std::string ToString(const InkSpan& span)
     return "columns " + std::to_string(span.first) + " to " + std::to_string(span.last);
 }
 
-} // namespace screentext
+}  // namespace screentext

@@ -37,4 +37,4 @@ InkSpan InkInBox(const CellInk& cell, int start, int width);
 
 std::string ToString(const InkSpan& span);
 
-} // namespace screentext
+}  // namespace screentext

@@ -56,7 +56,7 @@ struct GdiHandleEntry {
 static_assert(sizeof(GdiHandleEntry) == 24, "one GDI table entry is 24 bytes");
 constexpr size_t kGdiTableEntries = 0x10000;
 #ifdef _WIN64
-constexpr size_t kPebGdiTableOffset = 0xF8; // PEB.GdiSharedHandleTable
+constexpr size_t kPebGdiTableOffset = 0xF8;  // PEB.GdiSharedHandleTable
 #else
 constexpr size_t kPebGdiTableOffset = 0x94;
 #endif
@@ -106,8 +106,8 @@ constexpr int kRegionKind = 0x04;
 // reading before the soak and gone at the one after, is what once made the
 // total fall by one. The program itself makes no regions.
 struct GdiCounts {
-    long total = -1;           // every kind, regions included
-    std::map<int, long> kinds; // regions left out; empty when unknown
+    long total = -1;            // every kind, regions included
+    std::map<int, long> kinds;  // regions left out; empty when unknown
 };
 
 // Read from the process's table (Wine); false when it cannot be read.
@@ -261,8 +261,8 @@ long HandleListCount(DWORD pid)
     std::vector<char> buffer(1 << 20);
     for (;;) {
         ULONG needed = 0;
-        NTSTATUS status =
-            query(kSystemExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        NTSTATUS status = query(kSystemExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+                                &needed);
         if (status == kStatusInfoLengthMismatch && buffer.size() < (64u << 20)) {
             buffer.resize(buffer.size() * 2);
             continue;
@@ -578,4 +578,4 @@ TEST(SoakTest, ThousandsOfRefreshesLeaveObjectsHandlesAndMemoryUnchanged)
     systest::CloseWithEsc(child, window);
 }
 
-} // namespace
+}  // namespace

@@ -39,4 +39,4 @@ TEST(SystemColours, StartedUnderAnotherFaceColourEveryPartShowsIt)
     systest::CloseWithEsc(child, window);
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,7 @@ struct CaseInsensitiveLess {
 std::vector<wchar_t> BuildEnvironment(const EnvVars& extra)
 {
     std::map<std::wstring, std::wstring, CaseInsensitiveLess> vars;
-    std::vector<std::wstring> special; // "=C:=C:\..." entries keep their place
+    std::vector<std::wstring> special;  // "=C:=C:\..." entries keep their place
     if (wchar_t* block = GetEnvironmentStringsW()) {
         for (const wchar_t* p = block; *p; p += wcslen(p) + 1) {
             const std::wstring entry(p);
@@ -74,7 +74,7 @@ bool InjectedStartFailure()
     return toFail < 0 || starts++ < toFail;
 }
 
-} // namespace
+}  // namespace
 
 // --- paths ---------------------------------------------------------------
 
@@ -123,8 +123,8 @@ std::string Narrow(const std::wstring& text)
 {
     if (text.empty())
         return std::string();
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                      nullptr);
     std::string out(n, '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
     return out;
@@ -174,9 +174,9 @@ bool ChildProcess::Start(const std::wstring& exe, const EnvVars& extraEnv, Start
         if (InjectedStartFailure()) {
             std::printf("note: MEMSTATUS_HARNESS_FAIL_START: this start fails as Wine's can, with error 1359\n");
         } else {
-            started =
-                CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                               env.data(), dir.empty() ? nullptr : dir.c_str(), &si, &pi) != FALSE;
+            started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                                     CREATE_UNICODE_ENVIRONMENT, env.data(), dir.empty() ? nullptr : dir.c_str(), &si,
+                                     &pi) != FALSE;
             error = started ? ERROR_SUCCESS : GetLastError();
         }
         if (started)
@@ -188,10 +188,9 @@ bool ChildProcess::Start(const std::wstring& exe, const EnvVars& extraEnv, Start
             m_error += " (ERROR_INTERNAL_ERROR) at each of " + std::to_string(kAttempts) + " attempts";
             return false;
         }
-        std::printf(
-            "note: %s (ERROR_INTERNAL_ERROR: the new process ended during Wine's start-up, before the "
-            "program ran); starting it again, attempt %d of %d\n",
-            m_error.c_str(), attempt + 1, kAttempts);
+        std::printf("note: %s (ERROR_INTERNAL_ERROR: the new process ended during Wine's start-up, before the "
+                    "program ran); starting it again, attempt %d of %d\n",
+                    m_error.c_str(), attempt + 1, kAttempts);
         std::fflush(stdout);
     }
     m_process = pi.hProcess;
@@ -272,7 +271,7 @@ BOOL CALLBACK FindPendingPaint(HWND hwnd, LPARAM found)
     *reinterpret_cast<bool*>(found) = true;
     return FALSE;
 }
-} // namespace
+}  // namespace
 
 bool WaitForPaintsDone(HWND top, DWORD timeoutMs)
 {
@@ -370,12 +369,12 @@ SIZE ScreenSize()
 namespace {
 
 // How to give a Windows desktop the code page of the program's texts.
-const char kHowToSetCodePage936[] =
-    "Under Wine run with LC_ALL=zh_CN.UTF-8 (scripts/test.sh does for every system but cp1252). On Windows set "
-    "\"Language for non-Unicode programs\" (Control Panel, Region, Administrative, Change system locale) to "
-    "Chinese (Simplified, PRC), with \"Use Unicode UTF-8 for worldwide language support\" cleared, and restart.";
+const char kHowToSetCodePage936
+    [] = "Under Wine run with LC_ALL=zh_CN.UTF-8 (scripts/test.sh does for every system but cp1252). On Windows set "
+         "\"Language for non-Unicode programs\" (Control Panel, Region, Administrative, Change system locale) to "
+         "Chinese (Simplified, PRC), with \"Use Unicode UTF-8 for worldwide language support\" cleared, and restart.";
 
-} // namespace
+}  // namespace
 
 std::string CodePageProblem()
 {
@@ -440,7 +439,7 @@ std::string DisplayScaleProblem()
                "pixel for pixel, cannot hold. Set the primary display's scale to 100% (Settings, System, Display, "
                "Scale) and sign in again.";
     }
-    return std::string(); // no mode to compare with: nothing to say
+    return std::string();  // no mode to compare with: nothing to say
 }
 
 std::wstring CaptionAsThisSystemReadsIt()
@@ -617,7 +616,7 @@ void SkipRunningCase(const std::string& why)
     GTEST_MESSAGE_(why.c_str(), ::testing::TestPartResult::kSkip);
 }
 
-} // namespace
+}  // namespace
 
 POINT CursorPos()
 {
@@ -890,4 +889,4 @@ std::wstring SaveScreenshot(const std::string& name)
     return CaptureScreen().SavePng(path) ? path : std::wstring();
 }
 
-} // namespace systest
+}  // namespace systest

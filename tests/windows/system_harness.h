@@ -87,7 +87,7 @@ std::wstring TestBuildPath();
 std::wstring ArtifactDir();
 
 std::wstring Widen(const std::string& utf8);
-std::string Narrow(const std::wstring& text); // to UTF-8
+std::string Narrow(const std::wstring& text);  // to UTF-8
 
 using EnvVars = std::vector<std::pair<std::wstring, std::wstring>>;
 
@@ -152,7 +152,7 @@ bool WaitForPaintsDone(HWND top, DWORD timeoutMs = kStateTimeoutMs);
 std::vector<HWND> TopLevelWindowsOf(DWORD pid);
 
 // Window texts.
-std::string WindowTextA(HWND hwnd); // bytes in the ANSI code page
+std::string WindowTextA(HWND hwnd);  // bytes in the ANSI code page
 std::wstring WindowTextW(HWND hwnd);
 std::wstring ClassName(HWND hwnd);
 // Class names compare without regard to case ("Button" and "BUTTON").
@@ -193,11 +193,11 @@ std::wstring CaptionAsThisSystemReadsIt();
 
 // Skip the running case, with the reason, where the system cannot show what
 // it checks. For the body of a test (GTEST_SKIP returns from it).
-#define SYSTEST_SKIP_IF_PROBLEM(problem)          \
-    do {                                          \
-        const std::string systestWhy = (problem); \
-        if (!systestWhy.empty())                  \
-            GTEST_SKIP() << systestWhy;           \
+#define SYSTEST_SKIP_IF_PROBLEM(problem)                                                                               \
+    do {                                                                                                               \
+        const std::string systestWhy = (problem);                                                                      \
+        if (!systestWhy.empty())                                                                                       \
+            GTEST_SKIP() << systestWhy;                                                                                \
     } while (0)
 #define SYSTEST_SKIP_UNLESS_CODE_PAGE_936() SYSTEST_SKIP_IF_PROBLEM(::systest::CodePageProblem())
 #define SYSTEST_SKIP_UNLESS_REAL_PIXELS() SYSTEST_SKIP_IF_PROBLEM(::systest::DisplayScaleProblem())
@@ -238,15 +238,15 @@ POINT CursorPos();
 // Like ASSERT_TRUE for the input functions above: ends the running function
 // when the input was not sent, as skipped where the function skipped the
 // case, else failed. Takes a message with << like ASSERT_TRUE.
-#define SYSTEST_ASSERT_SENT(call)              \
-    switch (0)                                 \
-    case 0:                                    \
-    default:                                   \
-        if (call)                              \
-            ;                                  \
-        else if (::testing::Test::IsSkipped()) \
-            return;                            \
-        else                                   \
+#define SYSTEST_ASSERT_SENT(call)                                                                                      \
+    switch (0)                                                                                                         \
+    case 0:                                                                                                            \
+    default:                                                                                                           \
+        if (call)                                                                                                      \
+            ;                                                                                                          \
+        else if (::testing::Test::IsSkipped())                                                                         \
+            return;                                                                                                    \
+        else                                                                                                           \
             FAIL() << "not sent: " #call ". "
 
 // The usual end of a case: Esc to the window, and the program ends with
@@ -265,4 +265,4 @@ std::wstring SaveScreenshot(const std::string& name);
 // Name of the running gtest test, "Suite.Test", usable as a file name.
 std::string CurrentTestName();
 
-} // namespace systest
+}  // namespace systest

@@ -24,7 +24,7 @@ constexpr systest::MemoryRecord kRecord = {32, 37, 536870912, 268435456, 8053063
 struct MenuItem {
     unsigned command = 0;
     bool greyed = false;
-    char key = '-'; // the character after the item's '&'
+    char key = '-';  // the character after the item's '&'
 };
 
 // The items of the first complete "menu-idle" ... "menu-end" block.
@@ -110,4 +110,4 @@ TEST(SystemMenu, OffersMoveAndCloseNotSizeMinimizeMaximizeAndCloseEndsWith0)
     EXPECT_EQ("", systest::CleanCloseProblems(logFile.Read()));
 }
 
-} // namespace
+}  // namespace

@@ -29,9 +29,9 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 struct RecordCase {
     const char* name;
     MemoryRecord record;
-    const char* figure; // what every figure label shows
-    const char* load;   // what the load label shows
-    bool captions;      // the six caption labels instead of the seven others
+    const char* figure;  // what every figure label shows
+    const char* load;    // what the load label shows
+    bool captions;       // the six caption labels instead of the seven others
 };
 
 // The shortest and the longest texts each figure label can show: one digit
@@ -54,7 +54,7 @@ const RecordCase kRecords[] = {
 struct LabelView {
     const char* name;
     HWND hwnd;
-    std::string text; // code page 936 bytes
+    std::string text;  // code page 936 bytes
     Text kind;
     COLORREF ink, background;
 };
@@ -188,4 +188,4 @@ TEST_P(TextAlignment, EachLabelsTextStandsWhereItsAlignmentPutsIt)
 INSTANTIATE_TEST_SUITE_P(Texts, TextAlignment, ::testing::ValuesIn(kRecords),
                          [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255); // under the icon; ours has none
+constexpr COLORREF kMagenta = RGB(255, 0, 255);  // under the icon; ours has none
 
 struct IconPixels {
     bool present = false;
@@ -60,8 +60,8 @@ IconPixels IconFromFile(const std::wstring& exe, int width, int height)
     HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module)
         return icon;
-    HICON handle =
-        static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
+    HICON handle = static_cast<HICON>(
+        LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
     if (handle) {
         systest::DibSection canvas(width, height);
         if (canvas.Valid()) {
@@ -98,7 +98,7 @@ TEST(WindowIcon, SmallAndLargeAreIcon1OfTheExeAndTheSmallOneIsInTheCaptionBar)
 {
     SYSTEST_SKIP_UNLESS_REAL_PIXELS();
     systest::ScratchFile icons("icons");
-    systest::ChildProcess child; // last: killed before the file goes
+    systest::ChildProcess child;  // last: killed before the file goes
     ASSERT_TRUE(child.Start(systest::TestBuildPath(), {{L"MEMSTATUS_TEST_ICON_FILE", icons.Path()}})) << child.Error();
     HWND window = child.WaitForMainWindow();
     ASSERT_NE(nullptr, window);
@@ -116,10 +116,10 @@ TEST(WindowIcon, SmallAndLargeAreIcon1OfTheExeAndTheSmallOneIsInTheCaptionBar)
     ASSERT_TRUE(small.present) << "the window has no small icon";
     ASSERT_TRUE(big.present) << "the window has no large icon";
 
-    const IconPixels fileSmall =
-        IconFromFile(systest::TestBuildPath(), GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
-    const IconPixels fileBig =
-        IconFromFile(systest::TestBuildPath(), GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    const IconPixels fileSmall = IconFromFile(systest::TestBuildPath(), GetSystemMetrics(SM_CXSMICON),
+                                              GetSystemMetrics(SM_CYSMICON));
+    const IconPixels fileBig = IconFromFile(systest::TestBuildPath(), GetSystemMetrics(SM_CXICON),
+                                            GetSystemMetrics(SM_CYICON));
     ASSERT_TRUE(fileSmall.present && fileBig.present) << "icon 1 could not be loaded from the exe";
     EXPECT_EQ(0, Differences(fileSmall, small)) << "small icon " << small.picture.width << "x" << small.picture.height;
     EXPECT_EQ(0, Differences(fileBig, big)) << "large icon " << big.picture.width << "x" << big.picture.height;
@@ -129,8 +129,8 @@ TEST(WindowIcon, SmallAndLargeAreIcon1OfTheExeAndTheSmallOneIsInTheCaptionBar)
     const RECT frame = systest::WindowRectOnScreen(window);
     const RECT client = systest::ClientRectOnScreen(window);
     const RECT caption = {frame.left, frame.top, (frame.left + frame.right) / 2, client.top};
-    const bool inCaption =
-        systest::WaitUntil([&] { return probe::FindImage(systest::CaptureRect(caption), caption, fileSmall.picture); });
+    const bool inCaption = systest::WaitUntil(
+        [&] { return probe::FindImage(systest::CaptureRect(caption), caption, fileSmall.picture); });
     EXPECT_TRUE(inCaption) << "icon 1 is not in the caption bar";
     if (!inCaption)
         systest::SaveScreenshot(systest::CurrentTestName());
@@ -138,4 +138,4 @@ TEST(WindowIcon, SmallAndLargeAreIcon1OfTheExeAndTheSmallOneIsInTheCaptionBar)
     systest::CloseWithEsc(child, window);
 }
 
-} // namespace
+}  // namespace

@@ -18,7 +18,7 @@ using systest::kNotFound;
 
 struct KeyCase {
     const char* name;
-    WORD modifier; // 0: none
+    WORD modifier;  // 0: none
     WORD key;
     bool closes;
 };
@@ -107,4 +107,4 @@ TEST(WindowCloseButton, ClickEndsWithExitCode0)
     EXPECT_EQ(0u, exitCode);
 }
 
-} // namespace
+}  // namespace

@@ -25,7 +25,7 @@ BOOL CALLBACK MatchDescendant(HWND hwnd, LPARAM lp)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 Place PlaceInParent(HWND hwnd)
 {
@@ -193,4 +193,4 @@ RECT ClientPartOnScreen(HWND window, int left, int top, int right, int bottom)
     return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
-} // namespace probe
+}  // namespace probe

@@ -71,7 +71,7 @@ bool FindCloseButton(HWND window, POINT* point);
 // Pixels drawn by the test itself, to be found on the screen.
 struct Picture {
     int width = 0, height = 0;
-    std::vector<COLORREF> pixels; // top row first
+    std::vector<COLORREF> pixels;  // top row first
 };
 // A text rendered the way the program renders its captions: the default GUI
 // font, black, on the 3-D face colour; cut to the pixels the text touches.
@@ -85,4 +85,4 @@ bool FindImage(const systest::Screenshot& shot, const RECT& area, const Picture&
 // coordinates.
 RECT ClientPartOnScreen(HWND window, int left, int top, int right, int bottom);
 
-} // namespace probe
+}  // namespace probe

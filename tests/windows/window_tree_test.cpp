@@ -198,7 +198,7 @@ std::string ScreenProblems(HWND window, const std::vector<HWND>& handles, const 
             return "the caption of " + std::string(row.name) + " renders as nothing here";
         RECT area = systest::WindowRectOnScreen(handles[i]);
         if (row.kind == Kind::GroupBox)
-            area.bottom = area.top + 20; // the title
+            area.bottom = area.top + 20;  // the title
         if (!probe::FindImage(shot, area, image))
             problems += std::string(row.name) + ": its caption is not on the screen; ";
     }
@@ -247,7 +247,7 @@ std::string ScreenProblems(HWND window, const std::vector<HWND>& handles, const 
     // group boxes (window client area) and inside them beside the controls.
     const struct {
         const char* where;
-        int left, top, right, bottom; // window client coordinates
+        int left, top, right, bottom;  // window client coordinates
     } kEmpty[] = {
         {"left margin", 0, 0, 8, 118},
         {"between the group boxes", 124, 0, 135, 118},
@@ -267,8 +267,8 @@ std::string ScreenProblems(HWND window, const std::vector<HWND>& handles, const 
         const int pixels = (r.right - r.left) * (r.bottom - r.top);
         const int faces = shot.Count(r, [&](COLORREF c) { return c == face; });
         if (faces != pixels)
-            problems +=
-                std::string(part.where) + ": " + std::to_string(pixels - faces) + " pixels not the face colour; ";
+            problems += std::string(part.where) + ": " + std::to_string(pixels - faces) +
+                        " pixels not the face colour; ";
     }
     return problems;
 }
@@ -391,4 +391,4 @@ TEST(MainWindowPlace, CentredOnDesktop1023x768)
     }
 }
 
-} // namespace
+}  // namespace
