@@ -1,5 +1,6 @@
 #include "tests/windows/control_table.h"
 
+#include "app/window_classes.h"
 #include "tests/windows/program_log.h"
 #include "tests/windows/system_harness.h"
 
@@ -25,85 +26,118 @@ const ControlRow kRows[kRowCount] = {
     {"分组框1", Kind::GroupBox, kMain, {135, 8, 166, 110}, Text::Fixed, L"物理/虚拟内存(K)", true},
 };
 
-const wchar_t* ClassOf(Kind kind) {
-  switch (kind) {
-    case Kind::Window: return L"MemStatusWindow";
-    case Kind::GroupBox: return L"BUTTON";
-    case Kind::Label: return L"MemStatusLabel";
-    case Kind::Canvas: return L"MemStatusCanvas";
-    case Kind::Timer: return L"MemStatusTimer";
-  }
-  return L"";
+const char* ClassOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Window:
+        return window_class::kMainWindow;
+    case Kind::GroupBox:
+        return "BUTTON";
+    case Kind::Label:
+        return window_class::kLabel;
+    case Kind::Canvas:
+        return window_class::kCanvas;
+    case Kind::Timer:
+        return window_class::kTimer;
+    }
+    return "";
+}
+
+std::vector<std::string> FixedTextsGbk()
+{
+    std::vector<std::string> texts = {systest::kCaptionGbk};
+    for (const ControlRow& row : kRows)
+        if (row.text == Text::Fixed)
+            texts.push_back(systest::Gbk(row.caption));
+    return texts;
+}
+
+bool ParseFigure(const std::string& text, unsigned long long* value)
+{
+    // Twenty digits would no longer fit the value: no figure of a 64-bit
+    // count has them.
+    if (text.empty() || text.size() > 19 || (text[0] == '0' && text.size() > 1))
+        return false;
+    if (text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    if (value)
+        *value = std::stoull(text);
+    return true;
+}
+
+bool ParseLoad(const std::string& text, unsigned long long* value)
+{
+    const size_t n = text.size();
+    return n > 2 && text.compare(n - 2, 2, " %") == 0 && ParseFigure(text.substr(0, n - 2), value);
 }
 
 namespace {
 
-// Digits only, no leading zeros: every figure is read as unsigned, so not
-// even the garbage counters of an emulated 32-bit run can show a minus sign.
-bool IsDecimal(const std::string& s) {
-  if (s.empty() || (s[0] == '0' && s.size() > 1)) return false;
-  return s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-std::string Describe(HWND hwnd) {
-  return systest::Narrow(systest::ClassName(hwnd)) + " at " + probe::ToString(probe::PlaceInParent(hwnd));
+std::string Describe(HWND hwnd)
+{
+    return systest::Narrow(systest::ClassName(hwnd)) + " at " + probe::ToString(probe::PlaceInParent(hwnd));
 }
 
 }  // namespace
 
-std::string CaptionProblem(const ControlRow& row, const std::string& actual) {
-  switch (row.text) {
+std::string CaptionProblem(const ControlRow& row, const std::string& actual)
+{
+    switch (row.text) {
     case Text::Fixed: {
-      std::string expected = systest::Gbk(row.caption);
-      return actual == expected ? "" : "caption " + probe::Escaped(actual) + ", expected " + probe::Escaped(expected);
+        std::string expected = systest::Gbk(row.caption);
+        return actual == expected ? "" : "caption " + probe::Escaped(actual) + ", expected " + probe::Escaped(expected);
     }
     case Text::Figure:
-      return IsDecimal(actual) ? "" : "figure " + probe::Escaped(actual) + " is not a decimal number";
-    case Text::Load: {
-      bool ok = actual.size() > 2 && actual.compare(actual.size() - 2, 2, " %") == 0 &&
-                IsDecimal(actual.substr(0, actual.size() - 2));
-      return ok ? "" : "load " + probe::Escaped(actual) + " is not \"<number> %\"";
-    }
+        return ParseFigure(actual) ? "" : "figure " + probe::Escaped(actual) + " is not a decimal number";
+    case Text::Load:
+        return ParseLoad(actual) ? "" : "load " + probe::Escaped(actual) + " is not \"<number> %\"";
     case Text::None:
-      return actual.empty() ? "" : "unexpected text " + probe::Escaped(actual);
-  }
-  return "";
+        return actual.empty() ? "" : "unexpected text " + probe::Escaped(actual);
+    }
+    return "";
 }
 
-int IdentifyChild(HWND child, int parent_row) {
-  for (int i = 0; i < kRowCount; ++i)
-    if (kRows[i].parent == parent_row && probe::SameClass(child, ClassOf(kRows[i].kind)) &&
-        probe::PlaceInParent(child) == kRows[i].place)
-      return i;
-  return -1;
+int IdentifyChild(HWND child, int parentRow)
+{
+    for (int i = 0; i < kRowCount; ++i)
+        if (kRows[i].parent == parentRow && systest::SameClass(child, ClassOf(kRows[i].kind)) &&
+            probe::PlaceInParent(child) == kRows[i].place)
+            return i;
+    return -1;
 }
 
-std::vector<HWND> ResolveRows(HWND window) {
-  std::vector<HWND> handles(kRowCount, nullptr);
-  // Parents come later in the list than their children: resolve backwards.
-  for (int i = kRowCount - 1; i >= 0; --i) {
-    HWND parent = kRows[i].parent == kMain ? window : handles[kRows[i].parent];
-    if (!parent) continue;
-    for (HWND child : probe::ChildrenTopFirst(parent))
-      if (IdentifyChild(child, kRows[i].parent) == i) handles[i] = child;
-  }
-  return handles;
+std::vector<HWND> ResolveRows(HWND window)
+{
+    std::vector<HWND> handles(kRowCount, nullptr);
+    // Parents come later in the list than their children: resolve backwards.
+    for (int i = kRowCount - 1; i >= 0; --i) {
+        HWND parent = kRows[i].parent == kMain ? window : handles[kRows[i].parent];
+        if (!parent)
+            continue;
+        for (HWND child : probe::ChildrenTopFirst(parent))
+            if (IdentifyChild(child, kRows[i].parent) == i)
+                handles[i] = child;
+    }
+    return handles;
 }
 
-std::vector<std::string> ExpectedChildren(int parent_row) {
-  std::vector<std::string> names;
-  for (const ControlRow& row : kRows)
-    if (row.parent == parent_row) names.push_back(row.name);
-  return names;
+std::vector<std::string> ExpectedChildren(int parentRow)
+{
+    std::vector<std::string> names;
+    for (const ControlRow& row : kRows)
+        if (row.parent == parentRow)
+            names.push_back(row.name);
+    return names;
 }
 
-std::vector<std::string> ActualChildren(HWND parent_hwnd, int parent_row) {
-  std::vector<std::string> names;
-  for (HWND child : probe::ChildrenTopFirst(parent_hwnd)) {
-    int row = IdentifyChild(child, parent_row);
-    names.push_back(row >= 0 ? kRows[row].name : "unknown " + Describe(child));
-  }
-  return names;
+std::vector<std::string> ActualChildren(HWND parentHwnd, int parentRow)
+{
+    std::vector<std::string> names;
+    for (HWND child : probe::ChildrenTopFirst(parentHwnd)) {
+        int row = IdentifyChild(child, parentRow);
+        names.push_back(row >= 0 ? kRows[row].name : "unknown " + Describe(child));
+    }
+    return names;
 }
 
 }  // namespace controls

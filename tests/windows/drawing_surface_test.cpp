@@ -5,6 +5,8 @@
 #include "memory/drawing_surface.h"
 #include "memory/usage_gauge.h"
 
+#include "tests/windows/system_harness.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -48,23 +50,8 @@ struct Image {
     COLORREF at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 
-BITMAPINFO TopDown32(int width, int height)
-{
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
-// 32-bit DIB pixels are 0x00RRGGBB; COLORREF is 0x00BBGGRR.
-COLORREF FromDib(uint32_t pixel)
-{
-    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-}
+using systest::FromDib;
+using systest::TopDown32;
 
 Image ReadBitmap(HBITMAP bitmap)
 {
@@ -217,6 +204,9 @@ protected:
     {
         ASSERT_TRUE(m_parent.Create(WS_EX_TOOLWINDOW, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 200, 150, 140, 130,
                                     nullptr));
+        // Read from the screen: nothing else may cover the parent meanwhile.
+        std::string why;
+        ASSERT_TRUE(systest::ShowOnTop(m_parent.Handle(), &why)) << why;
         m_canvas.reset(new DrawingSurface);
         ASSERT_TRUE(m_canvas->Create(m_parent.Handle(), 9, 16, kOuterWidth, kOuterHeight, 7, kCanvasAtStart));
         Settle(m_parent.Handle());

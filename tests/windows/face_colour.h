@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows/screen.h"
+
 namespace facecolour {
 
 // Sets COLOR_BTNFACE for as long as it lives and restores the colour it
@@ -16,18 +18,18 @@ namespace facecolour {
 // desktop (under Wine it is even kept in the prefix for every later run) and
 // would be seen by every test after this one.
 class FaceColourGuard {
- public:
-  explicit FaceColourGuard(COLORREF colour);
-  ~FaceColourGuard();
-  FaceColourGuard(const FaceColourGuard&) = delete;
-  FaceColourGuard& operator=(const FaceColourGuard&) = delete;
+public:
+    explicit FaceColourGuard(COLORREF colour);
+    ~FaceColourGuard();
+    FaceColourGuard(const FaceColourGuard&) = delete;
+    FaceColourGuard& operator=(const FaceColourGuard&) = delete;
 
-  // Sets another colour; the destructor still restores the first one found.
-  bool Set(COLORREF colour);
-  COLORREF original() const { return original_; }
+    // Sets another colour; the destructor still restores the first one found.
+    bool Set(COLORREF colour);
+    COLORREF Original() const { return m_original; }
 
- private:
-  COLORREF original_;
+private:
+    COLORREF m_original;
 };
 
 // What a guard changed on the desktop, noted in a file beside the test exe
@@ -53,21 +55,13 @@ bool RestoreNoted(std::string* done);
 // background, not an anti-aliased letter.
 std::vector<COLORREF> ColoursOtherThan(COLORREF avoid);
 
-// A copy of part of the screen.
-struct ScreenPart {
-  RECT rect = {};
-  std::vector<COLORREF> pixels;  // top row first
-  COLORREF At(int screen_x, int screen_y) const;
-};
-ScreenPart CaptureScreen(const RECT& screen_rect);
-
 // Everything wrong with how the window shows the face colour `face`, read
 // from `shot` (which covers the window): the window's background around the
 // group boxes, the background of every label that has the face colour
 // (all but the load label, which is black), and the interior of both group
 // boxes. Pixels of `old` anywhere there are a part that did not follow.
 // Empty when all is right.
-std::string Problems(HWND window, const ScreenPart& shot, COLORREF face, COLORREF old);
+std::string Problems(HWND window, const systest::Screenshot& shot, COLORREF face, COLORREF old);
 
 std::string Hex(COLORREF colour);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_classes.h"
 #include "tests/windows/program_log.h"
 #include "tests/windows/system_harness.h"
 #include "tests/windows/window_probe.h"
@@ -28,172 +29,197 @@ constexpr int kClientHeight = 80;
 constexpr int kSegmentRows = 60;
 constexpr RECT kLoadLabel = {3, 64, 92, 77};
 
-bool IsSegmentRow(int y) { return y % 6 == 5 && y < kSegmentRows; }
-
-// The colour of a pixel in rows 0 to 59 for a load.
-COLORREF Expected(int x, int y, unsigned load) {
-  if (!IsSegmentRow(y) || x < 10 || x > 83 || (x >= 47 && x <= 49)) return kBlack;
-  const unsigned segment = y / 6 + 1;  // 1 at the top
-  const unsigned lit = load / 10 > 10 ? 10 : load / 10;
-  return segment > 10 - lit ? kLit : kUnlit;
+bool IsSegmentRow(int y)
+{
+    return y % 6 == 5 && y < kSegmentRows;
 }
 
-bool InLoadLabel(int x, int y) {
-  return x >= kLoadLabel.left && x < kLoadLabel.right && y >= kLoadLabel.top && y < kLoadLabel.bottom;
+// The colour of a pixel in rows 0 to 59 for a load.
+COLORREF Expected(int x, int y, unsigned load)
+{
+    if (!IsSegmentRow(y) || x < 10 || x > 83 || (x >= 47 && x <= 49))
+        return kBlack;
+    const unsigned segment = y / 6 + 1;  // 1 at the top
+    const unsigned lit = load / 10 > 10 ? 10 : load / 10;
+    return segment > 10 - lit ? kLit : kUnlit;
+}
+
+bool InLoadLabel(int x, int y)
+{
+    return x >= kLoadLabel.left && x < kLoadLabel.right && y >= kLoadLabel.top && y < kLoadLabel.bottom;
 }
 
 // Text of the load label: green of any brightness, nothing red or blue.
-bool IsGreenish(COLORREF c) { return GetRValue(c) < 0x40 && GetBValue(c) < 0x40; }
-bool IsBrightGreen(COLORREF c) { return IsGreenish(c) && GetGValue(c) >= 0xC0; }
+bool IsGreenish(COLORREF c)
+{
+    return GetRValue(c) < 0x40 && GetBValue(c) < 0x40;
+}
+bool IsBrightGreen(COLORREF c)
+{
+    return IsGreenish(c) && GetGValue(c) >= 0xC0;
+}
 
 // The first mismatches of the canvas picture, as text; empty when it is exact.
-std::string PictureProblems(const systest::Screenshot& shot, unsigned load) {
-  std::string problems;
-  int count = 0, bright = 0;
-  auto report = [&](int x, int y, COLORREF got, const char* what) {
-    if (++count <= 8) {
-      char line[96];
-      std::snprintf(line, sizeof line, "(%d,%d) is %06lX, expected %s; ", x, y, static_cast<unsigned long>(got), what);
-      problems += line;
-    }
-  };
-  for (int y = 0; y < kClientHeight; ++y)
-    for (int x = 0; x < kClientWidth; ++x) {
-      const COLORREF got = shot.At(shot.left + x, shot.top + y);
-      if (y < kSegmentRows) {
-        const COLORREF want = Expected(x, y, load);
-        if (got != want) report(x, y, got, want == kLit ? "lit" : want == kUnlit ? "unlit" : "black");
-      } else if (InLoadLabel(x, y)) {
-        if (!IsGreenish(got)) report(x, y, got, "black or green text");
-        bright += IsBrightGreen(got);
-      } else if (got != kBlack) {
-        report(x, y, got, "black");
-      }
-    }
-  if (bright < 10) problems += "the load label shows no bright green text (" + std::to_string(bright) + " pixels); ";
-  if (count > 8) problems += std::to_string(count) + " pixels wrong in all";
-  return problems;
+std::string PictureProblems(const systest::Screenshot& shot, unsigned load)
+{
+    std::string problems;
+    int count = 0, bright = 0;
+    auto report = [&](int x, int y, COLORREF got, const char* what) {
+        if (++count <= 8) {
+            char line[96];
+            std::snprintf(line, sizeof line, "(%d,%d) is %06lX, expected %s; ", x, y, static_cast<unsigned long>(got),
+                          what);
+            problems += line;
+        }
+    };
+    for (int y = 0; y < kClientHeight; ++y)
+        for (int x = 0; x < kClientWidth; ++x) {
+            const COLORREF got = shot.At(shot.left + x, shot.top + y);
+            if (y < kSegmentRows) {
+                const COLORREF want = Expected(x, y, load);
+                if (got != want)
+                    report(x, y, got, want == kLit ? "lit" : want == kUnlit ? "unlit" : "black");
+            } else if (InLoadLabel(x, y)) {
+                if (!IsGreenish(got))
+                    report(x, y, got, "black or green text");
+                bright += IsBrightGreen(got);
+            } else if (got != kBlack) {
+                report(x, y, got, "black");
+            }
+        }
+    if (bright < 10)
+        problems += "the load label shows no bright green text (" + std::to_string(bright) + " pixels); ";
+    if (count > 8)
+        problems += std::to_string(count) + " pixels wrong in all";
+    return problems;
 }
 
 // A window of this test process over the program's window. Its messages
 // are handled whenever the test looks at the screen through Pump().
 class Cover {
- public:
-  explicit Cover(const RECT& area) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = L"GaugeCover";
-    RegisterClassW(&wc);
-    hwnd_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"GaugeCover", L"", WS_POPUP | WS_VISIBLE, area.left,
-                            area.top, area.right - area.left, area.bottom - area.top, nullptr, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
-  }
-  ~Cover() {
-    if (hwnd_) DestroyWindow(hwnd_);
-    Pump();
-  }
-  Cover(const Cover&) = delete;
-  Cover& operator=(const Cover&) = delete;
+public:
+    explicit Cover(const RECT& area)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = L"GaugeCover";
+        RegisterClassW(&wc);
+        m_hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"GaugeCover", L"", WS_POPUP | WS_VISIBLE, area.left,
+                                 area.top, area.right - area.left, area.bottom - area.top, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    }
+    ~Cover()
+    {
+        if (m_hwnd)
+            DestroyWindow(m_hwnd);
+        Pump();
+    }
+    Cover(const Cover&) = delete;
+    Cover& operator=(const Cover&) = delete;
 
-  HWND hwnd() const { return hwnd_; }
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  }
+    HWND Handle() const { return m_hwnd; }
+    static void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
 
- private:
-  HWND hwnd_ = nullptr;
+private:
+    HWND m_hwnd = nullptr;
 };
 
 class GaugeOnScreen : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SYSTEST_SKIP_UNLESS_REAL_PIXELS();
-    ASSERT_TRUE(record_.Write(systest::RecordFileText(Record(0))));
-    ASSERT_TRUE(child_.Start(systest::TestBuildPath(), {{L"MEMSTATUS_TEST_RECORD", record_.path()},
-                                                        {L"MEMSTATUS_TEST_LOG", log_.path()}}))
-        << child_.error();
-    window_ = child_.WaitForMainWindow();
-    ASSERT_NE(nullptr, window_);
-    canvas_ = probe::FindDescendant(window_, L"MemStatusCanvas", probe::Place{9, 16, 98, 84});
-    ASSERT_NE(nullptr, canvas_) << "no canvas";
-    load_label_ = probe::FindDescendant(window_, L"MemStatusLabel", probe::Place{14, 82, 89, 13});
-    ASSERT_NE(nullptr, load_label_) << "no load label";
-    ASSERT_TRUE(systest::BringToForeground(window_));
-  }
-
-  static systest::MemoryRecord Record(unsigned load) {
-    return {32, load, 536870912, 268435456, 805306368, 402653184, 2147352576, 2013265920};
-  }
-
-  // Shows a load and returns a screenshot of the canvas showing its picture
-  // (or, if it never does, the last one taken).
-  systest::Screenshot ShowLoad(unsigned load) {
-    EXPECT_TRUE(record_.Write(systest::RecordFileText(Record(load))));
-    const std::string text = std::to_string(load) + " %";
-    EXPECT_TRUE(systest::WaitUntil([&] { return systest::WindowTextA(load_label_) == text; }))
-        << "the load never showed";
-    return ShotShowing(load);
-  }
-
-  // Waits until the screen has what the program painted, then takes the
-  // screenshot.
-  void Painted() { EXPECT_TRUE(systest::WaitForPaintsDone(window_)) << "the window never finished painting"; }
-
-  // Runs `between` right after a refresh, then takes the screenshot, and
-  // keeps it only when no refresh has begun meanwhile: the picture is then
-  // what the program drew or repainted, not something half drawn, and not
-  // hidden by the next refresh drawing it all anew.
-  systest::Screenshot SteadyShot(const std::function<void()>& between) {
-    for (;;) {
-      const size_t ends = systest::Count(log_.Read(), "refresh-end");
-      if (systest::Count(log_.WaitForCount("refresh-end", ends + 1), "refresh-end") <= ends) {
-        ADD_FAILURE() << "the program stopped refreshing";
-        return systest::Screenshot();
-      }
-      between();
-      systest::Screenshot shot = systest::CaptureRect(systest::ClientRectOnScreen(canvas_));
-      if (systest::Count(log_.Read(), "refresh-begin") == ends + 1) return shot;
+protected:
+    void SetUp() override
+    {
+        SYSTEST_SKIP_UNLESS_REAL_PIXELS();
+        ASSERT_TRUE(m_program.StartShown(&m_window));
+        m_canvas = probe::FindDescendant(m_window, window_class::kCanvas, probe::Place{9, 16, 98, 84});
+        ASSERT_NE(nullptr, m_canvas) << "no canvas";
+        m_loadLabel = probe::FindDescendant(m_window, window_class::kLabel, probe::Place{14, 82, 89, 13});
+        ASSERT_NE(nullptr, m_loadLabel) << "no load label";
+        SYSTEST_ASSERT_SENT(systest::BringToForeground(m_window));
     }
-  }
 
-  // Steady screenshots until one shows the picture of the load, within a
-  // generous bound: the program's paint reaches the screen a moment after
-  // its paint message is done. A picture that never comes right fails with
-  // the last screenshot.
-  systest::Screenshot ShotShowing(unsigned load, const std::function<void()>& between = nullptr) {
-    systest::Screenshot shot;
-    systest::WaitUntil([&] {
-      shot = SteadyShot([&] {
-        if (between) between();
-        Painted();
-      });
-      return !shot.empty() && PictureProblems(shot, load).empty();
-    });
-    return shot;
-  }
+    static systest::MemoryRecord Record(unsigned load)
+    {
+        return {32, load, 536870912, 268435456, 805306368, 402653184, 2147352576, 2013265920};
+    }
 
-  systest::ScratchFile record_{"record"};
-  systest::ProgramLog log_;
-  systest::ChildProcess child_;  // last: killed before the files go
-  HWND window_ = nullptr;
-  HWND canvas_ = nullptr;
-  HWND load_label_ = nullptr;
+    // Shows a load and returns a screenshot of the canvas showing its picture
+    // (or, if it never does, the last one taken).
+    systest::Screenshot ShowLoad(unsigned load)
+    {
+        EXPECT_TRUE(m_program.SetRecord(Record(load)));
+        const std::string text = std::to_string(load) + " %";
+        EXPECT_TRUE(systest::WaitUntil([&] { return systest::WindowTextA(m_loadLabel) == text; }))
+            << "the load never showed";
+        return ShotShowing(load);
+    }
+
+    // Waits until the screen has what the program painted, then takes the
+    // screenshot.
+    void Painted() { EXPECT_TRUE(systest::WaitForPaintsDone(m_window)) << "the window never finished painting"; }
+
+    // Runs `between` right after a refresh, then takes the screenshot, and
+    // keeps it only when no refresh has begun meanwhile: the picture is then
+    // what the program drew or repainted, not something half drawn, and not
+    // hidden by the next refresh drawing it all anew.
+    systest::Screenshot SteadyShot(const std::function<void()>& between)
+    {
+        for (;;) {
+            const size_t ends = systest::Count(m_program.Log().Read(), "refresh-end");
+            if (systest::Count(m_program.Log().WaitForCount("refresh-end", ends + 1), "refresh-end") <= ends) {
+                ADD_FAILURE() << "the program stopped refreshing";
+                return systest::Screenshot();
+            }
+            between();
+            systest::Screenshot shot = systest::CaptureRect(systest::ClientRectOnScreen(m_canvas));
+            if (systest::Count(m_program.Log().Read(), "refresh-begin") == ends + 1)
+                return shot;
+        }
+    }
+
+    // Steady screenshots until one shows the picture of the load, within a
+    // generous bound: the program's paint reaches the screen a moment after
+    // its paint message is done. A picture that never comes right fails with
+    // the last screenshot.
+    systest::Screenshot ShotShowing(unsigned load, const std::function<void()>& between = nullptr)
+    {
+        systest::Screenshot shot;
+        systest::WaitUntil([&] {
+            shot = SteadyShot([&] {
+                if (between)
+                    between();
+                Painted();
+            });
+            return !shot.empty() && PictureProblems(shot, load).empty();
+        });
+        return shot;
+    }
+
+    systest::TestBuild m_program{Record(0)};
+    HWND m_window = nullptr;
+    HWND m_canvas = nullptr;
+    HWND m_loadLabel = nullptr;
 };
 
 // From high to low, so that each picture must start from a cleared canvas.
-TEST_F(GaugeOnScreen, EveryCanvasPixelMatchesTheLoad) {
-  for (unsigned load : {100u, 99u, 45u, 10u, 0u}) {
-    SCOPED_TRACE("load " + std::to_string(load));
-    systest::Screenshot shot = ShowLoad(load);
-    ASSERT_EQ(kClientWidth, shot.width);
-    ASSERT_EQ(kClientHeight, shot.height);
-    const std::string problems = PictureProblems(shot, load);
-    EXPECT_TRUE(problems.empty()) << problems;
-    if (!problems.empty()) systest::SaveScreenshot(systest::CurrentTestName() + "_load" + std::to_string(load));
-  }
+TEST_F(GaugeOnScreen, EveryCanvasPixelMatchesTheLoad)
+{
+    for (unsigned load : {100u, 99u, 45u, 10u, 0u}) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        systest::Screenshot shot = ShowLoad(load);
+        ASSERT_EQ(kClientWidth, shot.width);
+        ASSERT_EQ(kClientHeight, shot.height);
+        const std::string problems = PictureProblems(shot, load);
+        EXPECT_TRUE(problems.empty()) << problems;
+        if (!problems.empty())
+            systest::SaveScreenshot(systest::CurrentTestName() + "_load" + std::to_string(load));
+    }
 }
 
 // A covered window keeps its pixels both under Wine and on Windows (there
@@ -202,31 +228,32 @@ TEST_F(GaugeOnScreen, EveryCanvasPixelMatchesTheLoad) {
 // hidden and shown again: on both systems showing makes its whole surface
 // new, and only the canvas's repaint from its back buffer can bring the
 // picture back.
-TEST_F(GaugeOnScreen, CoveredOrHiddenTheCanvasComesBackWhole) {
-  systest::Screenshot before = ShowLoad(45);
-  ASSERT_TRUE(PictureProblems(before, 45).empty()) << PictureProblems(before, 45);
+TEST_F(GaugeOnScreen, CoveredOrHiddenTheCanvasComesBackWhole)
+{
+    systest::Screenshot before = ShowLoad(45);
+    ASSERT_TRUE(PictureProblems(before, 45).empty()) << PictureProblems(before, 45);
 
-  bool covered = false;
-  systest::Screenshot uncovered = ShotShowing(45, [&] {
-    Cover cover(systest::WindowRectOnScreen(window_));
-    covered = cover.hwnd() && systest::WaitUntil([&] {
-      Cover::Pump();
-      systest::Screenshot shot = systest::CaptureRect(systest::ClientRectOnScreen(canvas_));
-      return shot.At(shot.left + 20, shot.top + 5) == RGB(255, 255, 255);
+    bool covered = false;
+    systest::Screenshot uncovered = ShotShowing(45, [&] {
+        Cover cover(systest::WindowRectOnScreen(m_window));
+        covered = cover.Handle() && systest::WaitUntil([&] {
+                      Cover::Pump();
+                      systest::Screenshot shot = systest::CaptureRect(systest::ClientRectOnScreen(m_canvas));
+                      return shot.At(shot.left + 20, shot.top + 5) == RGB(255, 255, 255);
+                  });
+    });  // the cover is gone before the screenshot
+    ASSERT_TRUE(covered) << "the cover did not cover the canvas";
+    std::string problems = PictureProblems(uncovered, 45);
+    EXPECT_TRUE(problems.empty()) << "after uncovering: " << problems;
+
+    systest::Screenshot shownAgain = ShotShowing(45, [&] {
+        ShowWindow(m_window, SW_HIDE);
+        EXPECT_TRUE(systest::WaitUntil([&] { return !IsWindowVisible(m_window); }));
+        ShowWindow(m_window, SW_SHOWNA);
+        EXPECT_TRUE(systest::WaitUntil([&] { return IsWindowVisible(m_window) != FALSE; }));
     });
-  });  // the cover is gone before the screenshot
-  ASSERT_TRUE(covered) << "the cover did not cover the canvas";
-  std::string problems = PictureProblems(uncovered, 45);
-  EXPECT_TRUE(problems.empty()) << "after uncovering: " << problems;
-
-  systest::Screenshot shown_again = ShotShowing(45, [&] {
-    ShowWindow(window_, SW_HIDE);
-    EXPECT_TRUE(systest::WaitUntil([&] { return !IsWindowVisible(window_); }));
-    ShowWindow(window_, SW_SHOWNA);
-    EXPECT_TRUE(systest::WaitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
-  });
-  problems = PictureProblems(shown_again, 45);
-  EXPECT_TRUE(problems.empty()) << "after hiding and showing again: " << problems;
+    problems = PictureProblems(shownAgain, 45);
+    EXPECT_TRUE(problems.empty()) << "after hiding and showing again: " << problems;
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/window_classes.h"
 #include "tests/windows/control_table.h"
+#include "tests/windows/files.h"
 #include "tests/windows/system_harness.h"
 #include "tests/windows/window_probe.h"
 
@@ -34,13 +36,13 @@ constexpr DWORD kEmulatedExitTimeoutMs = 300000;
 
 // The path in the environment variable, or empty with a message that says
 // what to set.
-std::wstring ExePath(const wchar_t* variable, const char* what, std::string* problem) {
-  wchar_t buf[MAX_PATH * 2];
-  const DWORD n = GetEnvironmentVariableW(variable, buf, MAX_PATH * 2);
-  if (n > 0 && n < MAX_PATH * 2) return std::wstring(buf, n);
-  *problem = systest::Narrow(variable) + " is not set: it must name " + what +
-             " of the i686 build (CMake passes it to these tests; by hand, set it to the full path)";
-  return std::wstring();
+std::wstring ExePath(const wchar_t* variable, const char* what, std::string* problem)
+{
+    const std::wstring path = systest::EnvironmentVariable(variable);
+    if (path.empty())
+        *problem = systest::Narrow(variable) + " is not set: it must name " + what +
+                   " of the i686 build (CMake passes it to these tests; by hand, set it to the full path)";
+    return path;
 }
 
 // Each test starts only the program it needs. Were both started at once, a
@@ -49,72 +51,78 @@ std::wstring ExePath(const wchar_t* variable, const char* what, std::string* pro
 // Esc sent to it. With one program per test that cannot happen, and the
 // tests may run in any order or each in a process of its own.
 class I686Product : public ::testing::Test {
- protected:
-  // Starts the exe; under emulation that alone takes about a minute, since
-  // CreateProcess returns only once the emulated loader has come up.
-  void Start(const wchar_t* variable, const char* what, const systest::EnvVars& env = {}) {
-    std::string problem;
-    const std::wstring exe = ExePath(variable, what, &problem);
-    ASSERT_TRUE(problem.empty()) << problem;
-    start_tick_ = GetTickCount();
-    ASSERT_TRUE(child_.Start(exe, env)) << child_.error();
-  }
-  int SecondsSinceStart() const { return static_cast<int>((GetTickCount() - start_tick_) / 1000); }
+protected:
+    // Starts the exe; under emulation that alone takes about a minute, since
+    // CreateProcess returns only once the emulated loader has come up.
+    void Start(const wchar_t* variable, const char* what, const systest::EnvVars& env = {})
+    {
+        std::string problem;
+        const std::wstring exe = ExePath(variable, what, &problem);
+        ASSERT_TRUE(problem.empty()) << problem;
+        m_startTick = GetTickCount();
+        ASSERT_TRUE(m_child.Start(exe, env)) << m_child.Error();
+    }
+    int SecondsSinceStart() const { return static_cast<int>((GetTickCount() - m_startTick) / 1000); }
 
-  systest::ChildProcess child_;
-  DWORD start_tick_ = 0;
+    systest::ChildProcess m_child;
+    DWORD m_startTick = 0;
 };
 
-TEST_F(I686Product, FailedLookupShowsErrorBoxAndEndsWithMinus1) {
-  ASSERT_NO_FATAL_FAILURE(
-      Start(L"MEMSTATUS_I686_TEST_EXE", "memstatus_test.exe", {{L"MEMSTATUS_TEST_FAIL_LOOKUP", L"1"}}));
-  HWND box = child_.WaitForWindow(L"#32770", nullptr, kEmulatedWindowTimeoutMs);
-  ASSERT_NE(nullptr, box) << "no error box within " << kEmulatedWindowTimeoutMs / 1000 << " s";
-  RecordProperty("seconds_to_box", SecondsSinceStart());
-  EXPECT_EQ("\xB4\xED\xCE\xF3", systest::WindowTextA(box))  // 错误 in GBK
-      << probe::Escaped(systest::WindowTextA(box));
-  EXPECT_TRUE(child_.Running()) << "the program must wait for the box";
+TEST_F(I686Product, FailedLookupShowsErrorBoxAndEndsWithMinus1)
+{
+    SYSTEST_SKIP_UNLESS_GBK_READS_BACK({"\xB4\xED\xCE\xF3"});
+    ASSERT_NO_FATAL_FAILURE(
+        Start(L"MEMSTATUS_I686_TEST_EXE", "memstatus_test.exe", {{L"MEMSTATUS_TEST_FAIL_LOOKUP", L"1"}}));
+    HWND box = m_child.WaitForWindow(systest::kMessageBoxClass, kEmulatedWindowTimeoutMs);
+    ASSERT_NE(nullptr, box) << "no error box within " << kEmulatedWindowTimeoutMs / 1000 << " s";
+    RecordProperty("seconds_to_box", SecondsSinceStart());
+    EXPECT_EQ("\xB4\xED\xCE\xF3", systest::WindowTextA(box))  // 错误 in GBK
+        << probe::Escaped(systest::WindowTextA(box));
+    EXPECT_TRUE(m_child.Running()) << "the program must wait for the box";
 
-  ASSERT_TRUE(systest::PressKey(box, VK_RETURN));
-  DWORD exit_code = 0;
-  ASSERT_TRUE(child_.WaitForExit(kEmulatedExitTimeoutMs, &exit_code)) << "still running after Enter on the box";
-  EXPECT_EQ(0xFFFFFFFFu, exit_code) << std::hex << exit_code;
+    SYSTEST_ASSERT_SENT(systest::PressKey(box, VK_RETURN));
+    DWORD exitCode = 0;
+    ASSERT_TRUE(m_child.WaitForExit(kEmulatedExitTimeoutMs, &exitCode)) << "still running after Enter on the box";
+    EXPECT_EQ(0xFFFFFFFFu, exitCode) << std::hex << exitCode;
 }
 
-TEST_F(I686Product, WindowControlsTextsAndEscClosingWithExitCode0) {
-  ASSERT_NO_FATAL_FAILURE(Start(L"MEMSTATUS_I686_EXE", "memstatus.exe"));
-  HWND window = child_.WaitForMainWindow(kEmulatedWindowTimeoutMs);
-  ASSERT_NE(nullptr, window) << "no main window within " << kEmulatedWindowTimeoutMs / 1000 << " s";
-  // Kept in the XML report: the start-up time under emulation is worth watching.
-  RecordProperty("seconds_to_window", SecondsSinceStart());
+TEST_F(I686Product, WindowControlsTextsAndEscClosingWithExitCode0)
+{
+    SYSTEST_SKIP_UNLESS_GBK_READS_BACK(FixedTextsGbk());
+    ASSERT_NO_FATAL_FAILURE(Start(L"MEMSTATUS_I686_EXE", "memstatus.exe"));
+    HWND window = m_child.WaitForMainWindow(kEmulatedWindowTimeoutMs);
+    ASSERT_NE(nullptr, window) << "no main window within " << kEmulatedWindowTimeoutMs / 1000 << " s";
+    // Kept in the XML report: the start-up time under emulation is worth watching.
+    RecordProperty("seconds_to_window", SecondsSinceStart());
 
-  EXPECT_EQ(std::string(systest::kCaptionGbk), systest::WindowTextA(window))
-      << probe::Escaped(systest::WindowTextA(window));
-  EXPECT_TRUE(probe::SameClass(window, L"MemStatusWindow")) << systest::Narrow(systest::ClassName(window));
-  EXPECT_EQ(probe::CentredOnScreen(), probe::PlaceInParent(window))
-      << probe::ToString(probe::PlaceInParent(window)) << ", expected " << probe::ToString(probe::CentredOnScreen());
+    EXPECT_EQ(std::string(systest::kCaptionGbk), systest::WindowTextA(window))
+        << probe::Escaped(systest::WindowTextA(window));
+    EXPECT_TRUE(systest::SameClass(window, window_class::kMainWindow)) << systest::Narrow(systest::ClassName(window));
+    EXPECT_EQ(probe::CentredOnScreen(), probe::PlaceInParent(window))
+        << probe::ToString(probe::PlaceInParent(window)) << ", expected " << probe::ToString(probe::CentredOnScreen());
 
-  std::vector<HWND> handles = ResolveRows(window);
-  for (int parent : {kMain, kUsageGroup, kFiguresGroup}) {
-    const std::string parent_name = parent == kMain ? "MainWindow" : kRows[parent].name;
-    HWND parent_hwnd = parent == kMain ? window : handles[parent];
-    if (!parent_hwnd) {
-      ADD_FAILURE() << parent_name << " not found";
-      continue;
+    std::vector<HWND> handles = ResolveRows(window);
+    for (int parent : {kMain, kUsageGroup, kFiguresGroup}) {
+        const std::string parentName = parent == kMain ? "MainWindow" : kRows[parent].name;
+        HWND parentHwnd = parent == kMain ? window : handles[parent];
+        if (!parentHwnd) {
+            ADD_FAILURE() << parentName << " not found";
+            continue;
+        }
+        EXPECT_EQ(ExpectedChildren(parent), ActualChildren(parentHwnd, parent))
+            << "children of " << parentName << ", topmost first";
     }
-    EXPECT_EQ(ExpectedChildren(parent), ActualChildren(parent_hwnd, parent))
-        << "children of " << parent_name << ", topmost first";
-  }
-  for (int i = 0; i < kRowCount; ++i) {
-    if (!handles[i]) continue;  // already reported above
-    const std::string problem = CaptionProblem(kRows[i], systest::WindowTextA(handles[i]));
-    EXPECT_TRUE(problem.empty()) << kRows[i].name << ": " << problem;
-  }
+    for (int i = 0; i < kRowCount; ++i) {
+        if (!handles[i])
+            continue;  // already reported above
+        const std::string problem = CaptionProblem(kRows[i], systest::WindowTextA(handles[i]));
+        EXPECT_TRUE(problem.empty()) << kRows[i].name << ": " << problem;
+    }
 
-  ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE));
-  DWORD exit_code = 0;
-  ASSERT_TRUE(child_.WaitForExit(kEmulatedExitTimeoutMs, &exit_code)) << "still running after Esc";
-  EXPECT_EQ(0u, exit_code) << std::hex << exit_code;
+    SYSTEST_ASSERT_SENT(systest::PressKey(window, VK_ESCAPE));
+    DWORD exitCode = 0;
+    ASSERT_TRUE(m_child.WaitForExit(kEmulatedExitTimeoutMs, &exitCode)) << "still running after Esc";
+    EXPECT_EQ(0u, exitCode) << std::hex << exitCode;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/window_classes.h"
 #include "app/window_layer.h"
 #include "tests/windows/face_colour.h"
+#include "tests/windows/system_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +90,8 @@ std::string FaceProblems(HWND window, COLORREF face, COLORREF old)
 {
     RECT outer;
     GetWindowRect(window, &outer);
-    const facecolour::ScreenPart shot = facecolour::CaptureScreen(outer);
-    if (shot.pixels.empty())
+    const systest::Screenshot shot = systest::CaptureRect(outer);
+    if (shot.empty())
         return "no screenshot";
     return facecolour::Problems(window, shot, face, old);
 }
@@ -103,6 +104,9 @@ TEST(MainWindowColours, EveryPartFollowsAChangeOfTheFaceColourWhileRunning)
     BuiltWindow built;
     ASSERT_TRUE(built.Built());
     HWND window = built.Handle();
+    // Read from the screen: nothing else may cover the window meanwhile.
+    std::string why;
+    ASSERT_TRUE(systest::ShowOnTop(window, &why)) << why;
 
     const COLORREF start = GetSysColor(COLOR_BTNFACE);
     std::string problems;

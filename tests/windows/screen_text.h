@@ -18,16 +18,16 @@ namespace screentext {
 // (c may run past advance: a glyph can overhang) holds any pixel that differs
 // from the background.
 struct CellInk {
-  int advance = 0;
-  std::vector<bool> ink;
+    int advance = 0;
+    std::vector<bool> ink;
 };
 CellInk RenderCell(const std::string& gbk, COLORREF text, COLORREF background);
 
 // First and last column (counted from area.left) of the screen rectangle area
 // that hold a pixel other than background; first is -1 when there is none.
 struct InkSpan {
-  int first = -1, last = -1;
-  bool operator==(const InkSpan& o) const { return first == o.first && last == o.last; }
+    int first = -1, last = -1;
+    bool operator==(const InkSpan& o) const { return first == o.first && last == o.last; }
 };
 InkSpan InkOnScreen(const systest::Screenshot& shot, const RECT& area, COLORREF background);
 

@@ -10,34 +10,33 @@
 
 namespace {
 
-TEST(SystemColours, StartedUnderAnotherFaceColourEveryPartShowsIt) {
-  SYSTEST_SKIP_UNLESS_REAL_PIXELS();
-  const COLORREF usual = GetSysColor(COLOR_BTNFACE);
-  const COLORREF colour = facecolour::ColoursOtherThan(usual).front();
-  facecolour::FaceColourGuard guard(colour);
-  ASSERT_EQ(colour, GetSysColor(COLOR_BTNFACE)) << "the system did not take the colour";
+TEST(SystemColours, StartedUnderAnotherFaceColourEveryPartShowsIt)
+{
+    SYSTEST_SKIP_UNLESS_REAL_PIXELS();
+    const COLORREF usual = GetSysColor(COLOR_BTNFACE);
+    const COLORREF colour = facecolour::ColoursOtherThan(usual).front();
+    facecolour::FaceColourGuard guard(colour);
+    ASSERT_EQ(colour, GetSysColor(COLOR_BTNFACE)) << "the system did not take the colour";
 
-  systest::ChildProcess child;
-  ASSERT_TRUE(child.Start(systest::ProductPath())) << child.error();
-  HWND window = child.WaitForMainWindow();
-  ASSERT_NE(nullptr, window);
-  ASSERT_TRUE(systest::BringToForeground(window));
+    systest::ChildProcess child;
+    ASSERT_TRUE(child.Start(systest::ProductPath())) << child.Error();
+    HWND window = child.WaitForMainWindow();
+    ASSERT_NE(nullptr, window);
+    SYSTEST_ASSERT_SENT(systest::BringToForeground(window));
 
-  // The paint reaches the screen a moment after the program's paint
-  // messages are done: look until the screen is right, within the bound.
-  std::string problems = "no screenshot";
-  systest::WaitUntil([&] {
-    if (!systest::WaitForPaintsDone(window)) return false;
-    const facecolour::ScreenPart shot = facecolour::CaptureScreen(systest::WindowRectOnScreen(window));
-    problems = shot.pixels.empty() ? "no screenshot" : facecolour::Problems(window, shot, colour, usual);
-    return problems.empty();
-  });
-  EXPECT_EQ("", problems) << "face colour " << facecolour::Hex(colour) << ", usual " << facecolour::Hex(usual);
+    // The paint reaches the screen a moment after the program's paint
+    // messages are done: look until the screen is right, within the bound.
+    std::string problems = "no screenshot";
+    systest::WaitUntil([&] {
+        if (!systest::WaitForPaintsDone(window))
+            return false;
+        const systest::Screenshot shot = systest::CaptureWindow(window);
+        problems = shot.empty() ? "no screenshot" : facecolour::Problems(window, shot, colour, usual);
+        return problems.empty();
+    });
+    EXPECT_EQ("", problems) << "face colour " << facecolour::Hex(colour) << ", usual " << facecolour::Hex(usual);
 
-  ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE));
-  DWORD exit_code = 1;
-  ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code));
-  EXPECT_EQ(0u, exit_code);
+    systest::CloseWithEsc(child, window);
 }
 
 }  // namespace

@@ -19,99 +19,95 @@
 
 namespace {
 
-using systest::Count;
-using systest::Dump;
-using systest::Find;
-using systest::LogEntry;
-
-constexpr size_t kNone = static_cast<size_t>(-1);
 constexpr systest::MemoryRecord kRecord = {32, 37, 536870912, 268435456, 805306368, 402653184, 2147352576, 2013265920};
 
 struct MenuItem {
-  unsigned command = 0;
-  bool greyed = false;
-  char key = '-';  // the character after the item's '&'
+    unsigned command = 0;
+    bool greyed = false;
+    char key = '-';  // the character after the item's '&'
 };
 
 // The items of the first complete "menu-idle" ... "menu-end" block.
-bool FirstMenu(const std::vector<LogEntry>& log, std::vector<MenuItem>* items) {
-  const size_t idle = Find(log, "menu-idle");
-  const size_t end = idle == kNone ? kNone : Find(log, "menu-end", idle);
-  if (end == kNone) return false;
-  items->clear();
-  for (size_t i = idle + 1; i < end; ++i) {
-    if (log[i].event != "menu-item") continue;
-    std::istringstream fields(log[i].detail);
-    MenuItem item;
-    std::string state;
-    fields >> item.command >> state >> item.key;
-    item.greyed = state == "grey";
-    items->push_back(item);
-  }
-  return true;
+bool FirstMenu(const std::vector<systest::LogEntry>& log, std::vector<MenuItem>* items)
+{
+    const size_t idle = systest::Find(log, "menu-idle");
+    const size_t end = idle == systest::kNotFound ? systest::kNotFound : systest::Find(log, "menu-end", idle);
+    if (end == systest::kNotFound)
+        return false;
+    items->clear();
+    for (size_t i = idle + 1; i < end; ++i) {
+        if (log[i].event != "menu-item")
+            continue;
+        std::istringstream fields(log[i].detail);
+        MenuItem item;
+        std::string state;
+        fields >> item.command >> state >> item.key;
+        item.greyed = state == "grey";
+        items->push_back(item);
+    }
+    return true;
 }
 
-const MenuItem* FindCommand(const std::vector<MenuItem>& items, unsigned command) {
-  for (const MenuItem& item : items)
-    if (item.command == command) return &item;
-  return nullptr;
+const MenuItem* FindCommand(const std::vector<MenuItem>& items, unsigned command)
+{
+    for (const MenuItem& item : items)
+        if (item.command == command)
+            return &item;
+    return nullptr;
 }
 
-TEST(SystemMenu, OffersMoveAndCloseNotSizeMinimizeMaximizeAndCloseEndsWith0) {
-  systest::ScratchFile record("record");
-  systest::ProgramLog log_file;
-  systest::ChildProcess child;  // last: killed before the files go
-  ASSERT_TRUE(record.Write(systest::RecordFileText(kRecord)));
-  ASSERT_TRUE(child.Start(systest::TestBuildPath(),
-                          {{L"MEMSTATUS_TEST_RECORD", record.path()}, {L"MEMSTATUS_TEST_LOG", log_file.path()}}))
-      << child.error();
-  HWND window = child.WaitForMainWindow();
-  ASSERT_NE(nullptr, window);
-  // Once the timer has ticked, so that it runs when the close must stop it.
-  std::vector<LogEntry> log = log_file.WaitForCount("refresh-end", 2, systest::kStateTimeoutMs);
-  ASSERT_GE(Count(log, "refresh-end"), 2u) << Dump(log);
+TEST(SystemMenu, OffersMoveAndCloseNotSizeMinimizeMaximizeAndCloseEndsWith0)
+{
+    systest::TestBuild program(kRecord);
+    HWND window = nullptr;
+    ASSERT_TRUE(program.StartShown(&window));
+    systest::ChildProcess& child = program.Child();
+    const systest::ProgramLog& logFile = program.Log();
+    // Once the timer has ticked, so that it runs when the close must stop it.
+    std::vector<systest::LogEntry> log = logFile.WaitForCount("refresh-end", 2, systest::kStateTimeoutMs);
+    ASSERT_GE(systest::Count(log, "refresh-end"), 2u) << systest::Dump(log);
 
-  // Alt+Space, as a user opens it. On the user's own desktop a launcher may
-  // hold Alt+Space as its hotkey, so there the menu is opened with the
-  // command that Alt+Space becomes in the window (WM_SYSCOMMAND, SC_KEYMENU
-  // with a space), and the case says so.
-  if (probe::OnPrivateDesktop()) {
-    ASSERT_TRUE(systest::PressKeys(window, {VK_MENU, VK_SPACE}));
-  } else {
-    ::testing::Test::RecordProperty("alt_space", probe::SharedDesktopReason("Alt+Space", "may start a launcher"));
-    std::printf("note: %s; the menu is opened with WM_SYSCOMMAND SC_KEYMENU ' ' instead\n",
-                probe::SharedDesktopReason("Alt+Space", "may start a launcher").c_str());
-    ASSERT_TRUE(systest::BringToForeground(window));
-    ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE));
-  }
-  HWND popup = child.WaitForWindow(L"#32768", nullptr, systest::kStateTimeoutMs);
-  ASSERT_NE(nullptr, popup) << "Alt+Space opened no menu";
-  std::vector<MenuItem> items;
-  log = log_file.WaitFor([&](const std::vector<LogEntry>& l) { return FirstMenu(l, &items); },
-                         systest::kStateTimeoutMs);
-  ASSERT_TRUE(FirstMenu(log, &items)) << "the menu never waited for input\n" << Dump(log);
+    // Alt+Space, as a user opens it. On the user's own desktop a launcher may
+    // hold Alt+Space as its hotkey, so there the menu is opened with the
+    // command that Alt+Space becomes in the window (WM_SYSCOMMAND, SC_KEYMENU
+    // with a space), and the case says so.
+    if (probe::OnPrivateDesktop()) {
+        SYSTEST_ASSERT_SENT(systest::PressKeys(window, {VK_MENU, VK_SPACE}));
+    } else {
+        ::testing::Test::RecordProperty("alt_space", probe::SharedDesktopReason("Alt+Space", "may start a launcher"));
+        std::printf("note: %s; the menu is opened with WM_SYSCOMMAND SC_KEYMENU ' ' instead\n",
+                    probe::SharedDesktopReason("Alt+Space", "may start a launcher").c_str());
+        SYSTEST_ASSERT_SENT(systest::BringToForeground(window));
+        ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE));
+    }
+    HWND popup = child.WaitForWindow(systest::kPopupMenuClass, systest::kStateTimeoutMs);
+    ASSERT_NE(nullptr, popup) << "Alt+Space opened no menu";
+    std::vector<MenuItem> items;
+    log = logFile.WaitFor([&](const std::vector<systest::LogEntry>& l) { return FirstMenu(l, &items); },
+                          systest::kStateTimeoutMs);
+    ASSERT_TRUE(FirstMenu(log, &items)) << "the menu never waited for input\n" << systest::Dump(log);
 
-  const MenuItem* move = FindCommand(items, SC_MOVE);
-  ASSERT_NE(nullptr, move) << "no Move\n" << Dump(log);
-  EXPECT_FALSE(move->greyed) << "Move is greyed\n" << Dump(log);
-  for (unsigned command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
-    const MenuItem* item = FindCommand(items, command);
-    EXPECT_TRUE(!item || item->greyed) << "command " << command << " is offered\n" << Dump(log);
-  }
-  const MenuItem* close = FindCommand(items, SC_CLOSE);
-  ASSERT_NE(nullptr, close) << "no Close\n" << Dump(log);
-  ASSERT_FALSE(close->greyed) << Dump(log);
-  const char key = close->key >= 'a' && close->key <= 'z' ? close->key - 'a' + 'A' : close->key;
-  ASSERT_TRUE((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) << "Close has no key\n" << Dump(log);
+    const MenuItem* move = FindCommand(items, SC_MOVE);
+    ASSERT_NE(nullptr, move) << "no Move\n" << systest::Dump(log);
+    EXPECT_FALSE(move->greyed) << "Move is greyed\n" << systest::Dump(log);
+    for (unsigned command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
+        const MenuItem* item = FindCommand(items, command);
+        EXPECT_TRUE(!item || item->greyed) << "command " << command << " is offered\n" << systest::Dump(log);
+    }
+    const MenuItem* close = FindCommand(items, SC_CLOSE);
+    ASSERT_NE(nullptr, close) << "no Close\n" << systest::Dump(log);
+    ASSERT_FALSE(close->greyed) << systest::Dump(log);
+    const char key = close->key >= 'a' && close->key <= 'z' ? close->key - 'a' + 'A' : close->key;
+    ASSERT_TRUE((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) << "Close has no key\n" << systest::Dump(log);
 
-  // Close chosen by its key in the open menu.
-  ASSERT_TRUE(IsWindowVisible(popup));
-  ASSERT_TRUE(systest::PressKey(nullptr, static_cast<WORD>(key)));
-  DWORD exit_code = 0;
-  ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code)) << "Close did not end the program";
-  EXPECT_EQ(0u, exit_code);
+    // Close chosen by its key in the open menu.
+    ASSERT_TRUE(IsWindowVisible(popup));
+    SYSTEST_ASSERT_SENT(systest::PressKey(nullptr, static_cast<WORD>(key)));
+    DWORD exitCode = 0;
+    ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exitCode)) << "Close did not end the program";
+    EXPECT_EQ(0u, exitCode);
 
-  EXPECT_EQ("", systest::CleanCloseProblems(log_file.Read()));
+    EXPECT_EQ("", systest::CleanCloseProblems(logFile.Read()));
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ constexpr COLORREF kBrightGreen = RGB(0, 255, 0);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 struct RecordCase {
-  const char* name;
-  MemoryRecord record;
-  const char* figure;  // what every figure label shows
-  const char* load;    // what the load label shows
-  bool captions;       // the six caption labels instead of the seven others
+    const char* name;
+    MemoryRecord record;
+    const char* figure;  // what every figure label shows
+    const char* load;    // what the load label shows
+    bool captions;       // the six caption labels instead of the seven others
 };
 
 // The shortest and the longest texts each figure label can show: one digit
@@ -52,136 +52,140 @@ const RecordCase kRecords[] = {
 
 // One label as the screen must show it.
 struct LabelView {
-  const char* name;
-  HWND hwnd;
-  std::string text;  // code page 936 bytes
-  Text kind;
-  COLORREF ink, background;
+    const char* name;
+    HWND hwnd;
+    std::string text;  // code page 936 bytes
+    Text kind;
+    COLORREF ink, background;
 };
 
 // Where the text's cell starts in a label width pixels wide: at the left
 // edge for a caption, centred for the load, ending at the right edge for a
 // figure.
-int CellStart(Text kind, int width, int advance) {
-  switch (kind) {
+int CellStart(Text kind, int width, int advance)
+{
+    switch (kind) {
     case Text::Load:
-      return (width - advance) / 2;
+        return (width - advance) / 2;
     case Text::Figure:
-      return width - advance;
+        return width - advance;
     default:
-      return 0;
-  }
+        return 0;
+    }
 }
 
-void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RecordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TextAlignment : public ::testing::TestWithParam<RecordCase> {};
 
-TEST_P(TextAlignment, EachLabelsTextStandsWhereItsAlignmentPutsIt) {
-  SYSTEST_SKIP_UNLESS_REAL_PIXELS();
-  const RecordCase& c = GetParam();
-  if (c.captions) SYSTEST_SKIP_UNLESS_CODE_PAGE_936();
-  systest::ScratchFile record("record");
-  systest::ProgramLog log;
-  systest::ChildProcess child;  // last: killed before the files go
-  ASSERT_TRUE(record.Write(systest::RecordFileText(c.record)));
-  ASSERT_TRUE(child.Start(systest::TestBuildPath(),
-                          {{L"MEMSTATUS_TEST_RECORD", record.path()}, {L"MEMSTATUS_TEST_LOG", log.path()}}))
-      << child.error();
-  HWND window = child.WaitForMainWindow();
-  ASSERT_NE(nullptr, window);
-  ASSERT_TRUE(systest::BringToForeground(window));
+TEST_P(TextAlignment, EachLabelsTextStandsWhereItsAlignmentPutsIt)
+{
+    SYSTEST_SKIP_UNLESS_REAL_PIXELS();
+    const RecordCase& c = GetParam();
+    if (c.captions)
+        SYSTEST_SKIP_UNLESS_CODE_PAGE_936();
+    systest::TestBuild program(c.record);
+    HWND window = nullptr;
+    ASSERT_TRUE(program.StartShown(&window));
+    systest::ChildProcess& child = program.Child();
+    const systest::ProgramLog& log = program.Log();
+    SYSTEST_ASSERT_SENT(systest::BringToForeground(window));
 
-  const std::vector<HWND> handles = controls::ResolveRows(window);
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  std::vector<LabelView> labels;
-  for (int i = 0; i < controls::kRowCount; ++i) {
-    if (kRows[i].kind != controls::Kind::Label) continue;
-    if ((kRows[i].text == Text::Fixed) != c.captions) continue;
-    ASSERT_NE(nullptr, handles[i]) << kRows[i].name << " is not where it belongs";
-    LabelView view = {kRows[i].name, handles[i], "", kRows[i].text, kBlack, face};
-    switch (kRows[i].text) {
-      case Text::Figure:
-        view.text = c.figure;
-        break;
-      case Text::Load:
-        view.text = c.load;
-        view.ink = kBrightGreen;
-        view.background = kBlack;
-        break;
-      default:
-        view.text = systest::Gbk(kRows[i].caption);
-        break;
+    const std::vector<HWND> handles = controls::ResolveRows(window);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    std::vector<LabelView> labels;
+    for (int i = 0; i < controls::kRowCount; ++i) {
+        if (kRows[i].kind != controls::Kind::Label)
+            continue;
+        if ((kRows[i].text == Text::Fixed) != c.captions)
+            continue;
+        ASSERT_NE(nullptr, handles[i]) << kRows[i].name << " is not where it belongs";
+        LabelView view = {kRows[i].name, handles[i], "", kRows[i].text, kBlack, face};
+        switch (kRows[i].text) {
+        case Text::Figure:
+            view.text = c.figure;
+            break;
+        case Text::Load:
+            view.text = c.load;
+            view.ink = kBrightGreen;
+            view.background = kBlack;
+            break;
+        default:
+            view.text = systest::Gbk(kRows[i].caption);
+            break;
+        }
+        labels.push_back(view);
     }
-    labels.push_back(view);
-  }
-  ASSERT_EQ(c.captions ? 6u : 7u, labels.size());
+    ASSERT_EQ(c.captions ? 6u : 7u, labels.size());
 
-  // The texts are in place, and a refresh with them has ended and every
-  // label that it rewrote has painted since.
-  ASSERT_TRUE(systest::WaitUntil([&] {
-    for (const LabelView& label : labels)
-      if (systest::WindowTextA(label.hwnd) != label.text) return false;
-    return true;
-  })) << "the record's texts did not show";
-  const size_t ends = systest::Count(log.Read(), "refresh-end");
-  auto repainted = [&](const std::vector<LogEntry>& l) {
-    const std::vector<size_t> end = systest::Positions(l, "refresh-end");
-    if (end.size() <= ends) return false;
+    // The texts are in place, and a refresh with them has ended and every
+    // label that it rewrote has painted since.
+    ASSERT_TRUE(systest::WaitUntil([&] {
+        for (const LabelView& label : labels)
+            if (systest::WindowTextA(label.hwnd) != label.text)
+                return false;
+        return true;
+    })) << "the record's texts did not show";
+    const size_t ends = systest::Count(log.Read(), "refresh-end");
+    auto repainted = [&](const std::vector<LogEntry>& l) {
+        const std::vector<size_t> end = systest::Positions(l, "refresh-end");
+        if (end.size() <= ends)
+            return false;
+        for (const LabelView& label : labels) {
+            if (label.kind == Text::Fixed)
+                continue;
+            const std::string handle = std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(label.hwnd)));
+            bool painted = false;
+            for (size_t k = end[ends]; k < l.size() && !painted; ++k)
+                painted = l[k].event == "label-painted" && l[k].detail == handle;
+            if (!painted)
+                return false;
+        }
+        return true;
+    };
+    const std::vector<LogEntry> entries = log.WaitFor(repainted, systest::kStateTimeoutMs);
+    ASSERT_TRUE(repainted(entries)) << "no refresh with the record was painted\n" << Dump(entries);
+
+    // Where each text must stand, from the font alone. Every text fits its
+    // label whole: the layout is made for the font's 96-dpi size, which the
+    // program keeps on a larger display scale too.
+    std::vector<screentext::InkSpan> expected;
     for (const LabelView& label : labels) {
-      if (label.kind == Text::Fixed) continue;
-      const std::string handle = std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(label.hwnd)));
-      bool painted = false;
-      for (size_t k = end[ends]; k < l.size() && !painted; ++k)
-        painted = l[k].event == "label-painted" && l[k].detail == handle;
-      if (!painted) return false;
+        const screentext::CellInk cell = screentext::RenderCell(label.text, label.ink, label.background);
+        const RECT client = systest::ClientRectOnScreen(label.hwnd);
+        const int width = client.right - client.left;
+        const int start = CellStart(label.kind, width, cell.advance);
+        EXPECT_TRUE(start >= 0 && start + cell.advance <= width)
+            << label.name << ": " << probe::Escaped(label.text) << " is " << cell.advance << " pixels wide, its label "
+            << width;
+        expected.push_back(screentext::InkInBox(cell, start, width));
     }
-    return true;
-  };
-  const std::vector<LogEntry> entries = log.WaitFor(repainted, systest::kStateTimeoutMs);
-  ASSERT_TRUE(repainted(entries)) << "no refresh with the record was painted\n" << Dump(entries);
 
-  // Where each text must stand, from the font alone. Every text fits its
-  // label whole: the layout is made for the font's 96-dpi size, which the
-  // program keeps on a larger display scale too.
-  std::vector<screentext::InkSpan> expected;
-  for (const LabelView& label : labels) {
-    const screentext::CellInk cell = screentext::RenderCell(label.text, label.ink, label.background);
-    const RECT client = systest::ClientRectOnScreen(label.hwnd);
-    const int width = client.right - client.left;
-    const int start = CellStart(label.kind, width, cell.advance);
-    EXPECT_TRUE(start >= 0 && start + cell.advance <= width)
-        << label.name << ": " << probe::Escaped(label.text) << " is " << cell.advance << " pixels wide, its label "
-        << width;
-    expected.push_back(screentext::InkInBox(cell, start, width));
-  }
+    // The same texts are painted again at every refresh, so the picture can
+    // only settle on the right places or stay wrong: wait for it to settle.
+    std::vector<screentext::InkSpan> shown(labels.size());
+    const bool settled = systest::WaitUntil([&] {
+        const systest::Screenshot shot = systest::CaptureWindow(window);
+        bool all = true;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            shown[i] = screentext::InkOnScreen(shot, systest::ClientRectOnScreen(labels[i].hwnd), labels[i].background);
+            all = all && shown[i] == expected[i];
+        }
+        return all;
+    });
+    for (size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(screentext::ToString(expected[i]), screentext::ToString(shown[i]))
+            << labels[i].name << " showing " << probe::Escaped(labels[i].text);
+    if (!settled)
+        systest::SaveScreenshot(systest::CurrentTestName());
 
-  // The same texts are painted again at every refresh, so the picture can
-  // only settle on the right places or stay wrong: wait for it to settle.
-  std::vector<screentext::InkSpan> shown(labels.size());
-  const bool settled = systest::WaitUntil([&] {
-    const systest::Screenshot shot = systest::CaptureWindow(window);
-    bool all = true;
-    for (size_t i = 0; i < labels.size(); ++i) {
-      shown[i] = screentext::InkOnScreen(shot, systest::ClientRectOnScreen(labels[i].hwnd), labels[i].background);
-      all = all && shown[i] == expected[i];
-    }
-    return all;
-  });
-  for (size_t i = 0; i < labels.size(); ++i)
-    EXPECT_EQ(screentext::ToString(expected[i]), screentext::ToString(shown[i]))
-        << labels[i].name << " showing " << probe::Escaped(labels[i].text);
-  if (!settled) systest::SaveScreenshot(systest::CurrentTestName());
-
-  ASSERT_TRUE(systest::PressKey(window, VK_ESCAPE));
-  DWORD exit_code = 0;
-  ASSERT_TRUE(child.WaitForExit(systest::kExitTimeoutMs, &exit_code));
-  EXPECT_EQ(0u, exit_code);
+    systest::CloseWithEsc(child, window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextAlignment, ::testing::ValuesIn(kRecords),
-                         [](const ::testing::TestParamInfo<RecordCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Helpers of the window tests that look at the program from outside: the
 // child-window tree read with the ordinary Win32 calls, texts as code page 936
-// bytes, the event log of the test build, keys with a modifier held, the
-// close button, and text found on the screen by its rendered image.
+// bytes, the close button, and text found on the screen by its rendered image.
 #pragma once
 
 #include <windows.h>
@@ -17,10 +16,11 @@ namespace probe {
 // Outer rectangle of a window relative to its parent's client area (screen
 // coordinates for a top-level window), as left, top, width, height.
 struct Place {
-  int left = 0, top = 0, width = 0, height = 0;
-  bool operator==(const Place& o) const {
-    return left == o.left && top == o.top && width == o.width && height == o.height;
-  }
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const Place& o) const
+    {
+        return left == o.left && top == o.top && width == o.width && height == o.height;
+    }
 };
 Place PlaceInParent(HWND hwnd);
 std::string ToString(const Place& place);
@@ -29,8 +29,9 @@ std::string ToString(const Place& place);
 // primary screen (not the work area), each division truncated toward zero.
 constexpr int kWindowWidth = 318;
 constexpr int kWindowHeight = 154;
-constexpr Place CentredWindowPlace(int screen_width, int screen_height) {
-  return Place{(screen_width - kWindowWidth) / 2, (screen_height - kWindowHeight) / 2, kWindowWidth, kWindowHeight};
+constexpr Place CentredWindowPlace(int screenWidth, int screenHeight)
+{
+    return Place{(screenWidth - kWindowWidth) / 2, (screenHeight - kWindowHeight) / 2, kWindowWidth, kWindowHeight};
 }
 static_assert(CentredWindowPlace(1920, 1080).left == 801 && CentredWindowPlace(1920, 1080).top == 463, "1920 x 1080");
 static_assert(CentredWindowPlace(1024, 768).left == 353 && CentredWindowPlace(1024, 768).top == 307, "1024 x 768");
@@ -43,16 +44,13 @@ std::vector<HWND> ChildrenTopFirst(HWND parent);
 
 // The descendant of root with this class whose place in its parent is place,
 // or nullptr.
-HWND FindDescendant(HWND root, const wchar_t* class_name, const Place& place);
+HWND FindDescendant(HWND root, const char* className, const Place& place);
 
 // Bytes made readable for a failure message: ASCII as is, others as \xNN.
 std::string Escaped(const std::string& bytes);
 
-// Class names compare without regard to case ("Button" and "BUTTON").
-bool SameClass(HWND hwnd, const wchar_t* class_name);
-
 // A top-level window of process pid of this class, visible or not.
-HWND FindTopLevelWindow(DWORD pid, const wchar_t* class_name);
+HWND FindTopLevelWindow(DWORD pid, const char* className);
 
 // True when the tests run on a desktop of their own, made for them: under
 // Wine each side has its own X server and Wine desktop, and
@@ -64,28 +62,24 @@ HWND FindTopLevelWindow(DWORD pid, const wchar_t* class_name);
 // may set MEMSTATUS_TEST_DESKTOP=private itself.
 bool OnPrivateDesktop();
 // The reason a case gives when it skips a key on the user's own desktop.
-std::string SharedDesktopReason(const char* keys, const char* what_they_do);
-
-// Holds modifier down through SendInput, waits until the system reports it
-// down, then presses and releases key, then releases the modifier and waits
-// until it is reported up again. False when any step fails.
-bool PressWithModifierHeld(HWND target, WORD modifier, WORD key);
+std::string SharedDesktopReason(const char* keys, const char* whatTheyDo);
 
 // A point of the window's close button, found by asking the window itself
 // where its caption-bar parts are (WM_NCHITTEST). False when there is none.
 bool FindCloseButton(HWND window, POINT* point);
 
+// Pixels drawn by the test itself, to be found on the screen.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;  // top row first
+};
 // A text rendered the way the program renders its captions: the default GUI
 // font, black, on the 3-D face colour; cut to the pixels the text touches.
-struct TextImage {
-  int width = 0, height = 0;
-  std::vector<COLORREF> pixels;  // top row first
-};
-TextImage RenderCaption(const std::string& gbk);
+Picture RenderCaption(const std::string& gbk);
 
-// Whether the image appears, pixel for pixel, somewhere inside the screen
+// Whether the picture appears, pixel for pixel, somewhere inside the screen
 // rectangle area of the screenshot; where (screen coordinates) when it does.
-bool FindImage(const systest::Screenshot& shot, const RECT& area, const TextImage& image, POINT* where = nullptr);
+bool FindImage(const systest::Screenshot& shot, const RECT& area, const Picture& image, POINT* where = nullptr);
 
 // Screen rectangle of a part of window's client area given in client
 // coordinates.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_classes.h"
 #include "tests/windows/control_table.h"
 #include "tests/windows/program_log.h"
 #include "tests/windows/system_harness.h"
@@ -17,115 +18,127 @@ namespace {
 
 using probe::Place;
 using namespace controls;
+using systest::kNotFound;
 
-constexpr size_t kNone = static_cast<size_t>(-1);
-
-DWORD StyleOf(const ControlRow& row) {
-  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (row.visible ? WS_VISIBLE : 0);
-  if (row.kind == Kind::GroupBox) style |= BS_GROUPBOX | BS_LEFT;
-  return style;
+DWORD StyleOf(const ControlRow& row)
+{
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (row.visible ? WS_VISIBLE : 0);
+    if (row.kind == Kind::GroupBox)
+        style |= BS_GROUPBOX | BS_LEFT;
+    return style;
 }
 
-DWORD ExStyleOf(const ControlRow& row) { return row.kind == Kind::Canvas ? WS_EX_CLIENTEDGE : 0; }
+DWORD ExStyleOf(const ControlRow& row)
+{
+    return row.kind == Kind::Canvas ? WS_EX_CLIENTEDGE : 0;
+}
 
 class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(child_.Start(systest::ProductPath())) << child_.error();
-    window_ = child_.WaitForMainWindow();
-    ASSERT_NE(nullptr, window_) << "no main window";
-  }
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_child.Start(systest::ProductPath())) << m_child.Error();
+        m_window = m_child.WaitForMainWindow();
+        ASSERT_NE(nullptr, m_window) << "no main window";
+    }
 
-  std::vector<HWND> ResolveRows() const { return controls::ResolveRows(window_); }
+    std::vector<HWND> ResolveRows() const { return controls::ResolveRows(m_window); }
 
-  systest::ChildProcess child_;
-  HWND window_ = nullptr;
+    systest::ChildProcess m_child;
+    HWND m_window = nullptr;
 };
 
-TEST_F(MainWindowTest, ChildrenOfEachParentAreStackedInListOrder) {
-  std::vector<HWND> handles = ResolveRows();
-  const int parents[] = {kMain, kUsageGroup, kFiguresGroup};
-  for (int parent : parents) {
-    const std::string parent_name = parent == kMain ? "MainWindow" : kRows[parent].name;
-    HWND parent_hwnd = parent == kMain ? window_ : handles[parent];
-    ASSERT_NE(nullptr, parent_hwnd) << parent_name << " not found";
-    EXPECT_EQ(ExpectedChildren(parent), ActualChildren(parent_hwnd, parent))
-        << "children of " << parent_name << ", topmost first";
-  }
+TEST_F(MainWindowTest, ChildrenOfEachParentAreStackedInListOrder)
+{
+    std::vector<HWND> handles = ResolveRows();
+    const int parents[] = {kMain, kUsageGroup, kFiguresGroup};
+    for (int parent : parents) {
+        const std::string parentName = parent == kMain ? "MainWindow" : kRows[parent].name;
+        HWND parentHwnd = parent == kMain ? m_window : handles[parent];
+        ASSERT_NE(nullptr, parentHwnd) << parentName << " not found";
+        EXPECT_EQ(ExpectedChildren(parent), ActualChildren(parentHwnd, parent))
+            << "children of " << parentName << ", topmost first";
+    }
 }
 
-TEST_F(MainWindowTest, EveryControlHasItsClassStylesPlaceCaptionAndVisibility) {
-  std::vector<HWND> handles = ResolveRows();
-  for (int i = 0; i < kRowCount; ++i) {
-    const ControlRow& row = kRows[i];
-    SCOPED_TRACE(row.name);
-    HWND hwnd = handles[i];
-    if (!hwnd) {
-      ADD_FAILURE() << "no " << systest::Narrow(ClassOf(row.kind)) << " at " << probe::ToString(row.place)
-                    << " in its parent";
-      continue;
+TEST_F(MainWindowTest, EveryControlHasItsClassStylesPlaceCaptionAndVisibility)
+{
+    SYSTEST_SKIP_UNLESS_GBK_READS_BACK(FixedTextsGbk());
+    std::vector<HWND> handles = ResolveRows();
+    for (int i = 0; i < kRowCount; ++i) {
+        const ControlRow& row = kRows[i];
+        SCOPED_TRACE(row.name);
+        HWND hwnd = handles[i];
+        if (!hwnd) {
+            ADD_FAILURE() << "no " << ClassOf(row.kind) << " at " << probe::ToString(row.place) << " in its parent";
+            continue;
+        }
+        HWND parent = row.parent == kMain ? m_window : handles[row.parent];
+        EXPECT_EQ(parent, GetParent(hwnd));
+        EXPECT_EQ(StyleOf(row), static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE))) << std::hex << "style";
+        EXPECT_EQ(ExStyleOf(row), static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)))
+            << std::hex << "extended style";
+        EXPECT_EQ(row.visible, IsWindowVisible(hwnd) != FALSE) << "visibility";
+        std::string problem = CaptionProblem(row, systest::WindowTextA(hwnd));
+        EXPECT_TRUE(problem.empty()) << problem;
     }
-    HWND parent = row.parent == kMain ? window_ : handles[row.parent];
-    EXPECT_EQ(parent, GetParent(hwnd));
-    EXPECT_EQ(StyleOf(row), static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)))
-        << std::hex << "style";
-    EXPECT_EQ(ExStyleOf(row), static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)))
-        << std::hex << "extended style";
-    EXPECT_EQ(row.visible, IsWindowVisible(hwnd) != FALSE) << "visibility";
-    std::string problem = CaptionProblem(row, systest::WindowTextA(hwnd));
-    EXPECT_TRUE(problem.empty()) << problem;
-  }
 
-  // The canvas draws into 94 x 80 pixels inside its 2-pixel sunken edge.
-  HWND canvas = handles[kCanvas];
-  ASSERT_NE(nullptr, canvas);
-  RECT client = {};
-  GetClientRect(canvas, &client);
-  EXPECT_EQ(94, client.right);
-  EXPECT_EQ(80, client.bottom);
-  RECT outer = systest::WindowRectOnScreen(canvas), inner = systest::ClientRectOnScreen(canvas);
-  EXPECT_EQ(2, inner.left - outer.left);
-  EXPECT_EQ(2, inner.top - outer.top);
+    // The canvas draws into 94 x 80 pixels inside its 2-pixel sunken edge.
+    HWND canvas = handles[kCanvas];
+    ASSERT_NE(nullptr, canvas);
+    RECT client = {};
+    GetClientRect(canvas, &client);
+    EXPECT_EQ(94, client.right);
+    EXPECT_EQ(80, client.bottom);
+    RECT outer = systest::WindowRectOnScreen(canvas), inner = systest::ClientRectOnScreen(canvas);
+    EXPECT_EQ(2, inner.left - outer.left);
+    EXPECT_EQ(2, inner.top - outer.top);
 }
 
-TEST_F(MainWindowTest, WindowIsCentredFixedSizeAndHasOnlyACloseButton) {
-  EXPECT_TRUE(probe::SameClass(window_, L"MemStatusWindow")) << systest::Narrow(systest::ClassName(window_));
-  EXPECT_EQ(std::string(systest::kCaptionGbk), systest::WindowTextA(window_))
-      << probe::Escaped(systest::WindowTextA(window_));
-  // In the middle of the full screen, not the work area: at (353, 307) on
-  // the 1024 x 768 Wine desktop.
-  EXPECT_EQ(probe::CentredOnScreen(), probe::PlaceInParent(window_))
-      << probe::ToString(probe::PlaceInParent(window_)) << ", expected " << probe::ToString(probe::CentredOnScreen());
+TEST_F(MainWindowTest, WindowIsCentredFixedSizeAndHasOnlyACloseButton)
+{
+    SYSTEST_SKIP_UNLESS_GBK_READS_BACK({systest::kCaptionGbk});
+    EXPECT_TRUE(systest::SameClass(m_window, window_class::kMainWindow))
+        << systest::Narrow(systest::ClassName(m_window));
+    EXPECT_EQ(std::string(systest::kCaptionGbk), systest::WindowTextA(m_window))
+        << probe::Escaped(systest::WindowTextA(m_window));
+    // In the middle of the full screen, not the work area: at (353, 307) on
+    // the 1024 x 768 Wine desktop.
+    EXPECT_EQ(probe::CentredOnScreen(), probe::PlaceInParent(m_window))
+        << probe::ToString(probe::PlaceInParent(m_window)) << ", expected "
+        << probe::ToString(probe::CentredOnScreen());
 
-  // The system adds WS_CLIPSIBLINGS to every top-level window and
-  // WS_EX_WINDOWEDGE to every captioned one; nothing else may be there.
-  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)) & ~WS_CLIPSIBLINGS;
-  EXPECT_EQ(static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE), style) << std::hex << style;
-  const DWORD ex_style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)) & ~WS_EX_WINDOWEDGE;
-  EXPECT_EQ(0u, ex_style) << std::hex << ex_style;
-  EXPECT_EQ(nullptr, GetWindow(window_, GW_OWNER));
-  EXPECT_EQ(GetDesktopWindow(), GetAncestor(window_, GA_PARENT));
-  EXPECT_EQ(nullptr, GetMenu(window_));
+    // The system adds WS_CLIPSIBLINGS to every top-level window and
+    // WS_EX_WINDOWEDGE to every captioned one; nothing else may be there.
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)) & ~WS_CLIPSIBLINGS;
+    EXPECT_EQ(static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE), style) << std::hex << style;
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_EXSTYLE)) & ~WS_EX_WINDOWEDGE;
+    EXPECT_EQ(0u, exStyle) << std::hex << exStyle;
+    EXPECT_EQ(nullptr, GetWindow(m_window, GW_OWNER));
+    EXPECT_EQ(GetDesktopWindow(), GetAncestor(m_window, GA_PARENT));
+    EXPECT_EQ(nullptr, GetMenu(m_window));
 
-  // No point of the frame offers sizing.
-  RECT r = systest::WindowRectOnScreen(window_);
-  int sizing_points = 0;
-  auto probe_point = [&](int x, int y) {
-    DWORD_PTR hit = HTNOWHERE;
-    ASSERT_TRUE(systest::SendAndWait(window_, WM_NCHITTEST, 0, MAKELPARAM(x, y), &hit)) << "no answer to a hit test";
-    if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) ++sizing_points;
-  };
-  for (int d = 0; d < 4; ++d) {
-    for (int x = r.left; x < r.right; ++x) {
-      probe_point(x, r.top + d);
-      probe_point(x, r.bottom - 1 - d);
+    // No point of the frame offers sizing.
+    RECT r = systest::WindowRectOnScreen(m_window);
+    int sizingPoints = 0;
+    auto probePoint = [&](int x, int y) {
+        DWORD_PTR hit = HTNOWHERE;
+        ASSERT_TRUE(systest::SendAndWait(m_window, WM_NCHITTEST, 0, MAKELPARAM(x, y), &hit))
+            << "no answer to a hit test";
+        if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
+            ++sizingPoints;
+    };
+    for (int d = 0; d < 4; ++d) {
+        for (int x = r.left; x < r.right; ++x) {
+            probePoint(x, r.top + d);
+            probePoint(x, r.bottom - 1 - d);
+        }
+        for (int y = r.top; y < r.bottom; ++y) {
+            probePoint(r.left + d, y);
+            probePoint(r.right - 1 - d, y);
+        }
     }
-    for (int y = r.top; y < r.bottom; ++y) {
-      probe_point(r.left + d, y);
-      probe_point(r.right - 1 - d, y);
-    }
-  }
-  EXPECT_EQ(0, sizing_points) << "frame points that offer sizing";
+    EXPECT_EQ(0, sizingPoints) << "frame points that offer sizing";
 }
 
 // The window has no maximize button, and a double-click on its caption bar,
@@ -134,199 +147,216 @@ TEST_F(MainWindowTest, WindowIsCentredFixedSizeAndHasOnlyACloseButton) {
 // double-click is sent, not posted as the system does, so that it has been
 // handled when the call returns and the window can be looked at at once; the
 // window procedure handles both alike.
-TEST_F(MainWindowTest, CaptionDoubleClickKeepsItsPlaceAndSize) {
-  const RECT before = systest::WindowRectOnScreen(window_);
-  ASSERT_EQ(318, before.right - before.left);
-  ASSERT_EQ(154, before.bottom - before.top);
+TEST_F(MainWindowTest, CaptionDoubleClickKeepsItsPlaceAndSize)
+{
+    const RECT before = systest::WindowRectOnScreen(m_window);
+    ASSERT_EQ(318, before.right - before.left);
+    ASSERT_EQ(154, before.bottom - before.top);
 
-  // The middle of the caption bar, as the window itself answers for it: the
-  // caption bar grows with the display scale, so its height is not fixed.
-  const RECT client = systest::ClientRectOnScreen(window_);
-  const POINT caption = {(before.left + before.right) / 2, (before.top + client.top) / 2};
-  DWORD_PTR hit = HTNOWHERE;
-  ASSERT_TRUE(systest::SendAndWait(window_, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y), &hit));
-  ASSERT_EQ(static_cast<DWORD_PTR>(HTCAPTION), hit) << "at " << caption.x << "," << caption.y;
+    // The middle of the caption bar, as the window itself answers for it: the
+    // caption bar grows with the display scale, so its height is not fixed.
+    const RECT client = systest::ClientRectOnScreen(m_window);
+    const POINT caption = {(before.left + before.right) / 2, (before.top + client.top) / 2};
+    DWORD_PTR hit = HTNOWHERE;
+    ASSERT_TRUE(systest::SendAndWait(m_window, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y), &hit));
+    ASSERT_EQ(static_cast<DWORD_PTR>(HTCAPTION), hit) << "at " << caption.x << "," << caption.y;
 
-  DWORD_PTR result = 0;
-  ASSERT_TRUE(systest::SendAndWait(window_, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(caption.x, caption.y), &result))
-      << "no answer to the double-click";
-  const RECT after = systest::WindowRectOnScreen(window_);
-  EXPECT_FALSE(IsZoomed(window_)) << "the double-click maximized the window";
-  EXPECT_TRUE(EqualRect(&before, &after))
-      << "the double-click moved or sized the window to " << after.left << "," << after.top << " " << after.right
-      << "," << after.bottom << ", from " << before.left << "," << before.top << " " << before.right << ","
-      << before.bottom;
+    DWORD_PTR result = 0;
+    ASSERT_TRUE(
+        systest::SendAndWait(m_window, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(caption.x, caption.y), &result))
+        << "no answer to the double-click";
+    const RECT after = systest::WindowRectOnScreen(m_window);
+    EXPECT_FALSE(IsZoomed(m_window)) << "the double-click maximized the window";
+    EXPECT_TRUE(EqualRect(&before, &after))
+        << "the double-click moved or sized the window to " << after.left << "," << after.top << " " << after.right
+        << "," << after.bottom << ", from " << before.left << "," << before.top << " " << before.right << ","
+        << before.bottom;
 }
 
 // True when the pixel is dark enough to be part of black text.
-bool IsDark(COLORREF c) { return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110; }
+bool IsDark(COLORREF c)
+{
+    return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110;
+}
 
 // What is wrong with a screenshot of the window: each caption must appear
 // exactly as the default GUI font renders it (boxes, another font or another
 // code page would not match), each figure label must show dark text, each
 // group box must have its frame lines, and the face colour must show where
 // nothing is drawn. Empty when all is right.
-std::string ScreenProblems(HWND window, const std::vector<HWND>& handles, const systest::Screenshot& shot) {
-  std::string problems;
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+std::string ScreenProblems(HWND window, const std::vector<HWND>& handles, const systest::Screenshot& shot)
+{
+    std::string problems;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
 
-  for (int i = 0; i < kRowCount; ++i) {
-    const ControlRow& row = kRows[i];
-    if (row.text != Text::Fixed || !handles[i]) continue;
-    probe::TextImage image = probe::RenderCaption(systest::Gbk(row.caption));
-    if (image.pixels.empty()) return "the caption of " + std::string(row.name) + " renders as nothing here";
-    RECT area = systest::WindowRectOnScreen(handles[i]);
-    if (row.kind == Kind::GroupBox) area.bottom = area.top + 20;  // the title
-    if (!probe::FindImage(shot, area, image)) problems += std::string(row.name) + ": its caption is not on the screen; ";
-  }
-
-  for (int i = 0; i < kRowCount; ++i) {
-    if (kRows[i].text != Text::Figure || !handles[i]) continue;
-    if (shot.Count(systest::WindowRectOnScreen(handles[i]), IsDark) <= 5)
-      problems += std::string(kRows[i].name) + " shows no text; ";
-  }
-
-  // The frame of each group box: a line along every side (the top one beside
-  // the title). Its colours and corners belong to the visual style, so a
-  // line is any pixel other than the face colour, corners left out.
-  auto not_face = [&](COLORREF c) { return c != face; };
-  for (int group : {kUsageGroup, kFiguresGroup}) {
-    const std::string name = kRows[group].name;
-    if (!handles[group]) return name + " not found";
-    RECT g = systest::WindowRectOnScreen(handles[group]);
-    const int corner = 6;
-    int top_line = -1;
-    for (int y = g.top; y < g.top + 16 && top_line < 0; ++y)
-      if (shot.Count(RECT{g.right - 24, y, g.right - corner, y + 1}, not_face) == 24 - corner) top_line = y;
-    if (top_line < 0) {
-      problems += name + ": no top frame line; ";
-      continue;
+    for (int i = 0; i < kRowCount; ++i) {
+        const ControlRow& row = kRows[i];
+        if (row.text != Text::Fixed || !handles[i])
+            continue;
+        probe::Picture image = probe::RenderCaption(systest::Gbk(row.caption));
+        if (image.pixels.empty())
+            return "the caption of " + std::string(row.name) + " renders as nothing here";
+        RECT area = systest::WindowRectOnScreen(handles[i]);
+        if (row.kind == Kind::GroupBox)
+            area.bottom = area.top + 20;  // the title
+        if (!probe::FindImage(shot, area, image))
+            problems += std::string(row.name) + ": its caption is not on the screen; ";
     }
-    int left_gaps = 0, right_gaps = 0, bottom_gaps = 0;
-    for (int y = top_line + corner; y < g.bottom - corner; ++y) {
-      left_gaps += shot.Count(RECT{g.left, y, g.left + 2, y + 1}, not_face) == 0;
-      right_gaps += shot.Count(RECT{g.right - 2, y, g.right, y + 1}, not_face) == 0;
-    }
-    for (int x = g.left + corner; x < g.right - corner; ++x)
-      bottom_gaps += shot.Count(RECT{x, g.bottom - 2, x + 1, g.bottom}, not_face) == 0;
-    if (left_gaps) problems += name + ": " + std::to_string(left_gaps) + " rows without a left frame line; ";
-    if (right_gaps) problems += name + ": " + std::to_string(right_gaps) + " rows without a right frame line; ";
-    if (bottom_gaps) problems += name + ": " + std::to_string(bottom_gaps) + " columns without a bottom frame line; ";
-  }
 
-  // Where nothing is drawn the 3-D face colour shows: between and below the
-  // group boxes (window client area) and inside them beside the controls.
-  const struct {
-    const char* where;
-    int left, top, right, bottom;  // window client coordinates
-  } kEmpty[] = {
-      {"left margin", 0, 0, 8, 118},
-      {"between the group boxes", 124, 0, 135, 118},
-      {"below the group boxes", 0, 118, 301, 122},
-      {"beside the canvas", 115, 38, 121, 108},
-      {"left of the canvas", 12, 30, 17, 108},
-      {"beside the figures", 290, 28, 298, 108},
-      {"below the figure labels", 140, 111, 296, 115},
-  };
-  // The window keeps its outer size on every display scale while its caption
-  // bar grows, so the client area ends higher there: what lies below it is
-  // frame, not client.
-  const RECT client = systest::ClientRectOnScreen(window);
-  for (const auto& part : kEmpty) {
-    RECT r = probe::ClientPartOnScreen(window, part.left, part.top, part.right, part.bottom);
-    IntersectRect(&r, &r, &client);
-    const int pixels = (r.right - r.left) * (r.bottom - r.top);
-    const int faces = shot.Count(r, [&](COLORREF c) { return c == face; });
-    if (faces != pixels)
-      problems += std::string(part.where) + ": " + std::to_string(pixels - faces) + " pixels not the face colour; ";
-  }
-  return problems;
+    for (int i = 0; i < kRowCount; ++i) {
+        if (kRows[i].text != Text::Figure || !handles[i])
+            continue;
+        if (shot.Count(systest::WindowRectOnScreen(handles[i]), IsDark) <= 5)
+            problems += std::string(kRows[i].name) + " shows no text; ";
+    }
+
+    // The frame of each group box: a line along every side (the top one beside
+    // the title). Its colours and corners belong to the visual style, so a
+    // line is any pixel other than the face colour, corners left out.
+    auto notFace = [&](COLORREF c) { return c != face; };
+    for (int group : {kUsageGroup, kFiguresGroup}) {
+        const std::string name = kRows[group].name;
+        if (!handles[group])
+            return name + " not found";
+        RECT g = systest::WindowRectOnScreen(handles[group]);
+        const int corner = 6;
+        int topLine = -1;
+        for (int y = g.top; y < g.top + 16 && topLine < 0; ++y)
+            if (shot.Count(RECT{g.right - 24, y, g.right - corner, y + 1}, notFace) == 24 - corner)
+                topLine = y;
+        if (topLine < 0) {
+            problems += name + ": no top frame line; ";
+            continue;
+        }
+        int leftGaps = 0, rightGaps = 0, bottomGaps = 0;
+        for (int y = topLine + corner; y < g.bottom - corner; ++y) {
+            leftGaps += shot.Count(RECT{g.left, y, g.left + 2, y + 1}, notFace) == 0;
+            rightGaps += shot.Count(RECT{g.right - 2, y, g.right, y + 1}, notFace) == 0;
+        }
+        for (int x = g.left + corner; x < g.right - corner; ++x)
+            bottomGaps += shot.Count(RECT{x, g.bottom - 2, x + 1, g.bottom}, notFace) == 0;
+        if (leftGaps)
+            problems += name + ": " + std::to_string(leftGaps) + " rows without a left frame line; ";
+        if (rightGaps)
+            problems += name + ": " + std::to_string(rightGaps) + " rows without a right frame line; ";
+        if (bottomGaps)
+            problems += name + ": " + std::to_string(bottomGaps) + " columns without a bottom frame line; ";
+    }
+
+    // Where nothing is drawn the 3-D face colour shows: between and below the
+    // group boxes (window client area) and inside them beside the controls.
+    const struct {
+        const char* where;
+        int left, top, right, bottom;  // window client coordinates
+    } kEmpty[] = {
+        {"left margin", 0, 0, 8, 118},
+        {"between the group boxes", 124, 0, 135, 118},
+        {"below the group boxes", 0, 118, 301, 122},
+        {"beside the canvas", 115, 38, 121, 108},
+        {"left of the canvas", 12, 30, 17, 108},
+        {"beside the figures", 290, 28, 298, 108},
+        {"below the figure labels", 140, 111, 296, 115},
+    };
+    // The window keeps its outer size on every display scale while its caption
+    // bar grows, so the client area ends higher there: what lies below it is
+    // frame, not client.
+    const RECT client = systest::ClientRectOnScreen(window);
+    for (const auto& part : kEmpty) {
+        RECT r = probe::ClientPartOnScreen(window, part.left, part.top, part.right, part.bottom);
+        IntersectRect(&r, &r, &client);
+        const int pixels = (r.right - r.left) * (r.bottom - r.top);
+        const int faces = shot.Count(r, [&](COLORREF c) { return c == face; });
+        if (faces != pixels)
+            problems += std::string(part.where) + ": " + std::to_string(pixels - faces) +
+                        " pixels not the face colour; ";
+    }
+    return problems;
 }
 
 // The program's paint reaches the screen a moment after its paint messages
 // are done: screenshots are taken until one is right, within a generous
 // bound, and a screen that never comes right fails with what is wrong.
-TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour) {
-  SYSTEST_SKIP_UNLESS_CODE_PAGE_936();
-  SYSTEST_SKIP_UNLESS_REAL_PIXELS();
-  ASSERT_TRUE(systest::BringToForeground(window_));
-  const std::vector<HWND> handles = ResolveRows();
-  std::string problems = "no screenshot";
-  systest::WaitUntil([&] {
-    if (!systest::WaitForPaintsDone(window_)) return false;
-    const systest::Screenshot shot = systest::CaptureWindow(window_);
-    problems = shot.empty() ? "no screenshot" : ScreenProblems(window_, handles, shot);
-    return problems.empty();
-  });
-  EXPECT_EQ("", problems);
+TEST_F(MainWindowTest, ScreenShowsChineseCaptionsGroupFramesAndFaceColour)
+{
+    SYSTEST_SKIP_UNLESS_CODE_PAGE_936();
+    SYSTEST_SKIP_UNLESS_REAL_PIXELS();
+    SYSTEST_ASSERT_SENT(systest::BringToForeground(m_window));
+    const std::vector<HWND> handles = ResolveRows();
+    std::string problems = "no screenshot";
+    systest::WaitUntil([&] {
+        if (!systest::WaitForPaintsDone(m_window))
+            return false;
+        const systest::Screenshot shot = systest::CaptureWindow(m_window);
+        problems = shot.empty() ? "no screenshot" : ScreenProblems(m_window, handles, shot);
+        return problems.empty();
+    });
+    EXPECT_EQ("", problems);
 }
 
 // The window is built while hidden: the first refresh has written every
 // figure before the window is ever visible. A slow first refresh (1.5 s)
 // leaves plenty of time to catch a window that shows too early.
-TEST(MainWindowBuild, FirstShownAfterTheFirstRefreshWithItsFigures) {
-  systest::ScratchFile record("record");
-  systest::ProgramLog log;
-  // dwLength, load 37 %, total/avail physical, total/avail paging file,
-  // total/avail virtual.
-  ASSERT_TRUE(record.Write(systest::RecordFileText({32, 37, 1048576, 524288, 2097152, 1024, 4194304, 2048})));
+TEST(MainWindowBuild, FirstShownAfterTheFirstRefreshWithItsFigures)
+{
+    // dwLength, load 37 %, total/avail physical, total/avail paging file,
+    // total/avail virtual.
+    systest::TestBuild program({32, 37, 1048576, 524288, 2097152, 1024, 4194304, 2048});
+    ASSERT_TRUE(program.Start({{L"MEMSTATUS_TEST_REFRESH_SLEEP_MS", L"1500"}}, systest::StartWait::No))
+        << program.Child().Error();
+    systest::ChildProcess& child = program.Child();
+    const systest::ProgramLog& log = program.Log();
 
-  systest::ChildProcess child;  // last: killed before the files go
-  ASSERT_TRUE(child.StartWithoutWaiting(systest::TestBuildPath(), {{L"MEMSTATUS_TEST_RECORD", record.path()},
-                                                                   {L"MEMSTATUS_TEST_LOG", log.path()},
-                                                                   {L"MEMSTATUS_TEST_REFRESH_SLEEP_MS", L"1500"}}))
-      << child.error();
-
-  bool seen_hidden = false;
-  HWND window = nullptr;
-  DWORD visible_tick = 0;
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < systest::kWindowTimeoutMs && child.Running()) {
-    HWND found = probe::FindTopLevelWindow(child.pid(), systest::kMainWindowClass);
-    if (found && IsWindowVisible(found)) {
-      visible_tick = GetTickCount();
-      window = found;
-      break;
+    bool seenHidden = false;
+    HWND window = nullptr;
+    DWORD visibleTick = 0;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < systest::kWindowTimeoutMs && child.Running()) {
+        HWND found = probe::FindTopLevelWindow(child.Pid(), window_class::kMainWindow);
+        if (found && IsWindowVisible(found)) {
+            visibleTick = GetTickCount();
+            window = found;
+            break;
+        }
+        if (found)
+            seenHidden = true;
+        Sleep(2);
     }
-    if (found) seen_hidden = true;
-    Sleep(2);
-  }
-  ASSERT_NE(nullptr, window) << "the window never became visible";
+    ASSERT_NE(nullptr, window) << "the window never became visible";
 
-  // Read at once, at the first moment the window can be seen.
-  const struct {
-    const char* name;
-    Place place;
-    const char* text;
-  } kFirstTexts[] = {
-      {"内存百分", {14, 82, 89, 13}, "37 %"},  {"总数显示", {74, 14, 80, 16}, "1024"},
-      {"可用数显示", {74, 28, 80, 16}, "512"}, {"虚拟总数显示", {93, 42, 61, 16}, "4096"},
-      {"虚拟可用数显示", {93, 57, 61, 16}, "2"}, {"分页数显示", {94, 72, 61, 16}, "2048"},
-      {"未分页显示", {94, 87, 61, 16}, "1"},
-  };
-  std::vector<std::string> first_texts;
-  for (const auto& label : kFirstTexts) {
-    HWND hwnd = probe::FindDescendant(window, L"MemStatusLabel", label.place);
-    first_texts.push_back(hwnd ? systest::WindowTextA(hwnd) : "<no label>");
-  }
-  for (size_t i = 0; i < first_texts.size(); ++i)
-    EXPECT_EQ(kFirstTexts[i].text, first_texts[i]) << kFirstTexts[i].name << " when first visible";
-  EXPECT_TRUE(seen_hidden) << "the window was never seen hidden while it was being built";
+    // Read at once, at the first moment the window can be seen.
+    const struct {
+        const char* name;
+        Place place;
+        const char* text;
+    } kFirstTexts[] = {
+        {"内存百分", {14, 82, 89, 13}, "37 %"},    {"总数显示", {74, 14, 80, 16}, "1024"},
+        {"可用数显示", {74, 28, 80, 16}, "512"},   {"虚拟总数显示", {93, 42, 61, 16}, "4096"},
+        {"虚拟可用数显示", {93, 57, 61, 16}, "2"}, {"分页数显示", {94, 72, 61, 16}, "2048"},
+        {"未分页显示", {94, 87, 61, 16}, "1"},
+    };
+    std::vector<std::string> firstTexts;
+    for (const auto& label : kFirstTexts) {
+        HWND hwnd = probe::FindDescendant(window, window_class::kLabel, label.place);
+        firstTexts.push_back(hwnd ? systest::WindowTextA(hwnd) : "<no label>");
+    }
+    for (size_t i = 0; i < firstTexts.size(); ++i)
+        EXPECT_EQ(kFirstTexts[i].text, firstTexts[i]) << kFirstTexts[i].name << " when first visible";
+    EXPECT_TRUE(seenHidden) << "the window was never seen hidden while it was being built";
 
-  const std::vector<systest::LogEntry> entries =
-      log.WaitFor([](const std::vector<systest::LogEntry>& l) { return systest::Find(l, "window-shown") != kNone; });
-  const size_t refresh_end = systest::Find(entries, "refresh-end");
-  const size_t shown = systest::Find(entries, "window-shown");
-  const size_t timer = systest::Find(entries, "timer-started");
-  ASSERT_NE(kNone, refresh_end) << systest::Dump(entries);
-  ASSERT_NE(kNone, shown) << systest::Dump(entries);
-  EXPECT_NE(kNone, timer) << systest::Dump(entries);
-  EXPECT_LT(timer, refresh_end) << systest::Dump(entries);
-  EXPECT_LT(refresh_end, shown) << systest::Dump(entries);
-  // Tick counts of two processes: allow for their granularity, nothing more
-  // (a window shown before the refresh would be seen 1.5 s early).
-  EXPECT_GE(visible_tick + 200, entries[refresh_end].tick)
-      << "visible at " << visible_tick << ", first refresh ended at " << entries[refresh_end].tick;
+    const std::vector<systest::LogEntry> entries = log.WaitFor(
+        [](const std::vector<systest::LogEntry>& l) { return systest::Find(l, "window-shown") != kNotFound; });
+    const size_t refreshEnd = systest::Find(entries, "refresh-end");
+    const size_t shown = systest::Find(entries, "window-shown");
+    const size_t timer = systest::Find(entries, "timer-started");
+    ASSERT_NE(kNotFound, refreshEnd) << systest::Dump(entries);
+    ASSERT_NE(kNotFound, shown) << systest::Dump(entries);
+    EXPECT_NE(kNotFound, timer) << systest::Dump(entries);
+    EXPECT_LT(timer, refreshEnd) << systest::Dump(entries);
+    EXPECT_LT(refreshEnd, shown) << systest::Dump(entries);
+    // Tick counts of two processes: allow for their granularity, nothing more
+    // (a window shown before the refresh would be seen 1.5 s early).
+    EXPECT_GE(visibleTick + 200, entries[refreshEnd].tick)
+        << "visible at " << visibleTick << ", first refresh ended at " << entries[refreshEnd].tick;
 }
 
 // Under Wine this runs on a 1023 x 768 desktop, where (1023 - 318) / 2
@@ -334,30 +364,31 @@ TEST(MainWindowBuild, FirstShownAfterTheFirstRefreshWithItsFigures) {
 // off. On Windows it runs on the real screen; the truncation is exercised
 // only where the screen's width (or height) leaves an odd remainder, and
 // the test says so when it is not.
-TEST(MainWindowPlace, CentredOnDesktop1023x768) {
-  const SIZE screen = systest::ScreenSize();
-  systest::ChildProcess child;
-  ASSERT_TRUE(child.Start(systest::ProductPath())) << child.error();
-  HWND window = child.WaitForMainWindow();
-  ASSERT_NE(nullptr, window);
-  const Place place = probe::PlaceInParent(window);
-  EXPECT_EQ(probe::CentredOnScreen(), place) << probe::ToString(place) << " on a " << screen.cx << " x " << screen.cy
-                                             << " screen, expected " << probe::ToString(probe::CentredOnScreen());
+TEST(MainWindowPlace, CentredOnDesktop1023x768)
+{
+    const SIZE screen = systest::ScreenSize();
+    systest::ChildProcess child;
+    ASSERT_TRUE(child.Start(systest::ProductPath())) << child.Error();
+    HWND window = child.WaitForMainWindow();
+    ASSERT_NE(nullptr, window);
+    const Place place = probe::PlaceInParent(window);
+    EXPECT_EQ(probe::CentredOnScreen(), place) << probe::ToString(place) << " on a " << screen.cx << " x " << screen.cy
+                                               << " screen, expected " << probe::ToString(probe::CentredOnScreen());
 
-  // An odd remainder leaves the window one pixel nearer the left (or top)
-  // edge than the right (or bottom) one, never the other way round.
-  const int spare_x = screen.cx - probe::kWindowWidth, spare_y = screen.cy - probe::kWindowHeight;
-  const bool odd_x = spare_x > 0 && spare_x % 2 == 1, odd_y = spare_y > 0 && spare_y % 2 == 1;
-  if (odd_x) {
-    EXPECT_EQ(spare_x - 1, 2 * place.left) << "the left edge must truncate, not round";
-  }
-  if (odd_y) {
-    EXPECT_EQ(spare_y - 1, 2 * place.top) << "the top edge must truncate, not round";
-  }
-  if (!odd_x && !odd_y) {
-    GTEST_SKIP() << "this " << screen.cx << " x " << screen.cy
-                 << " screen divides evenly, so the truncation was not exercised (it is under Wine, on 1023 x 768)";
-  }
+    // An odd remainder leaves the window one pixel nearer the left (or top)
+    // edge than the right (or bottom) one, never the other way round.
+    const int spareX = screen.cx - probe::kWindowWidth, spareY = screen.cy - probe::kWindowHeight;
+    const bool oddX = spareX > 0 && spareX % 2 == 1, oddY = spareY > 0 && spareY % 2 == 1;
+    if (oddX) {
+        EXPECT_EQ(spareX - 1, 2 * place.left) << "the left edge must truncate, not round";
+    }
+    if (oddY) {
+        EXPECT_EQ(spareY - 1, 2 * place.top) << "the top edge must truncate, not round";
+    }
+    if (!oddX && !oddY) {
+        GTEST_SKIP() << "this " << screen.cx << " x " << screen.cy
+                     << " screen divides evenly, so the truncation was not exercised (it is under Wine, on 1023 x 768)";
+    }
 }
 
 }  // namespace
