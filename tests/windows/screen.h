@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "memory/gdi_owners.h"
+#include "app/gdi_owners.h"
 
 namespace systest {
 
