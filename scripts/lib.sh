@@ -308,8 +308,8 @@ check_skips() {
   CTEST_SKIPPED=$((CTEST_SKIPPED - ${#UNEXPECTED_SKIPS[@]}))
 }
 skip_is_expected() {  # NAME WINE-MAJOR
-  local versions pattern why
-  while read -r versions pattern why; do
+  local versions pattern
+  while read -r versions pattern _; do
     [[ -z $pattern || $versions == "#"* ]] && continue
     [[ ",$versions," == *",$2,"* && $1 =~ $pattern ]] && return 0
   done <"$EXPECTED_SKIPS"

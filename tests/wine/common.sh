@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by tests/wine/wine.sh and scripts/lib.sh: Wine's programs, paths
 # for Wine, and the list of systems (tests/wine/systems.txt), so that each
 # is said once.
