@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Refreshes the pictures of the window: docs/window.png, the one in the
 # README, and docs/systems/<system>.png, the window under each system that
-# the tests also run under (docs/systems.md shows them side by side). Each
+# the tests also run under, and under High Contrast White (contrastwhite),
+# which no test needs (docs/systems.md shows them side by side). Each
 # shows a chosen, typical sample rather than this machine's memory (a
 # machine with more than 4 GB saturates every figure): the test build
 # (memstatus_test.exe) runs with this record under Wine, and the centred
@@ -22,7 +23,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RECORD="32 61 2146951168 837308416 4293918720 2232836096 2147352576 1884291072"
 
 systems=("$@")
-((${#systems[@]})) || systems=(win64 dpi120 dpi144 cp1252 screen1920x1080 theme)
+((${#systems[@]})) || systems=(win64 dpi120 dpi144 cp1252 screen1920x1080 theme contrast contrastwhite)
 
 install_and_lock || exit 1
 build_tree x86_64 memstatus_test || exit 1

@@ -11,7 +11,7 @@
 #   wine         (Linux only) the fixtures that start and stop Wine
 #   systems      (Linux only) system cases again under other systems: each
 #                also has the system's own label (dpi120, dpi144, cp1252,
-#                screen1920x1080, theme)
+#                screen1920x1080, theme, contrast)
 #
 # Each GoogleTest case is a CTest test of its own, listed by running the test
 # exe with --gtest_list_tests after each build (gtest_discover_tests), so
@@ -155,7 +155,7 @@ endif()
 # desktop's own, so there is no matrix there.
 set(MEMSTATUS_SYSTEMS)
 if(MEMSTATUS_UNDER_WINE)
-  set(MEMSTATUS_SYSTEMS dpi120 dpi144 cp1252 screen1920x1080 theme)
+  set(MEMSTATUS_SYSTEMS dpi120 dpi144 cp1252 screen1920x1080 theme contrast)
   # What a larger display scale changes: the fonts, the frame and caption
   # bar, with them the client area, and where the caption-bar buttons are.
   set(_dpi_cases "MainWindowTest.*:MainWindowBuild.*:*TextAlignment.*:GaugeOnScreen.*:WindowCloseButton.*:SystemMenu.*")
@@ -172,6 +172,10 @@ if(MEMSTATUS_UNDER_WINE)
   set(_cases_screen1920x1080 "*FirstWindowTest.*:MainWindowTest.*:WindowCloseButton.*")
   # A visual style: frame, caption bar, group boxes and colours.
   set(_cases_theme "MainWindowTest.*:MainWindowBuild.*:*TextAlignment.*:GaugeOnScreen.*:SystemColours.*:WindowCloseButton.*:SystemMenu.*:WindowIcon.*")
+  # A high-contrast colour scheme (face black, text white): every text's
+  # ink, the colours of the window, the labels and the group boxes, the
+  # gauge, the layout and the texts' places.
+  set(_cases_contrast "TextInk.*:MainWindowTest.*:MainWindowBuild.*:*TextAlignment.*:GaugeOnScreen.*:SystemColours.*")
   # In-process cases: the window's own font.
   set(_inprocess_cases_dpi120 "MainWindowFont.*")
   set(_inprocess_cases_dpi144 "MainWindowFont.*")

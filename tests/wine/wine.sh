@@ -17,10 +17,13 @@
 #   wow64  with the 32-bit side, which wineboot builds under user-mode
 #          emulation here (2-3 minutes, scripts/setup-emulation.sh first).
 #          Runs the shipped 32-bit exe.
-#   dpi120, dpi144, cp1252, screen1920x1080, theme
+#   dpi120, dpi144, cp1252, screen1920x1080, theme, contrast
 #          the systems that the system tests also run under: each a copy of
 #          win64's prefix with one setting as a user's Windows may have it
 #          (see system_settings below).
+#   contrastwhite
+#          made the same way, for the pictures of the window only: no test
+#          runs there.
 # `run` takes its side from MEMSTATUS_WINE_SIDE (default win64). Each side's
 # X server and Wine desktop are its own, so two sides' windows never meet.
 set -uo pipefail
@@ -37,7 +40,7 @@ STATE=$1
 COMMAND=$2
 shift 2
 
-SYSTEMS="dpi120 dpi144 cp1252 screen1920x1080 theme"
+SYSTEMS="dpi120 dpi144 cp1252 screen1920x1080 theme contrast contrastwhite"
 
 side_paths() {  # SIDE
   case " win64 wow64 $SYSTEMS " in
@@ -60,11 +63,18 @@ side_paths() {  # SIDE
 #   screen1920x1080 a larger screen.
 #   theme           a visual style (Wine's own light theme), which draws the
 #                   frame, the caption bar and the group boxes.
+#   contrast        the High Contrast Black colour scheme: every system
+#                   colour as that scheme sets it, in the prefix's registry,
+#                   so that no test changes a developer's own desktop. The
+#                   3-D face is black and the text on it white.
+#   contrastwhite   High Contrast White (face white, text black), for the
+#                   picture only.
 LOCALE=zh_CN.UTF-8
 DESKTOP=1024x768
 XVFB_SCREEN=1280x1024x24
 LOGPIXELS=
 THEME=
+COLOURS=
 system_settings() {
   case $SIDE in
     dpi120) LOGPIXELS=120 ;;
@@ -72,8 +82,76 @@ system_settings() {
     cp1252) LOCALE=en_US.UTF-8 ;;
     screen1920x1080) DESKTOP=1920x1080; XVFB_SCREEN=1920x1200x24 ;;
     theme) THEME='C:\\windows\\resources\\themes\\light\\light.msstyles' ;;
+    contrast) COLOURS=$HIGH_CONTRAST_BLACK ;;
+    contrastwhite) COLOURS=$HIGH_CONTRAST_WHITE ;;
   esac
 }
+# The system colours of the two high-contrast schemes, as the values of
+# HKCU\Control Panel\Colors ("R G B"), which Wine reads when its first
+# program starts. Every colour the scheme sets, not only the face and the
+# text: a program that pairs another colour with the face must show it too.
+HIGH_CONTRAST_BLACK='"ActiveBorder"="255 255 0"
+"ActiveTitle"="128 0 128"
+"AppWorkspace"="0 0 0"
+"Background"="0 0 0"
+"ButtonAlternateFace"="192 192 192"
+"ButtonDkShadow"="255 255 255"
+"ButtonFace"="0 0 0"
+"ButtonHilight"="255 255 255"
+"ButtonLight"="192 192 192"
+"ButtonShadow"="128 128 128"
+"ButtonText"="255 255 255"
+"GradientActiveTitle"="128 0 128"
+"GradientInactiveTitle"="0 128 0"
+"GrayText"="0 255 0"
+"Hilight"="128 0 128"
+"HilightText"="255 255 255"
+"HotTrackingColor"="128 128 255"
+"InactiveBorder"="0 128 0"
+"InactiveTitle"="0 128 0"
+"InactiveTitleText"="255 255 255"
+"InfoText"="255 255 255"
+"InfoWindow"="0 0 0"
+"Menu"="0 0 0"
+"MenuBar"="0 0 0"
+"MenuHilight"="128 0 128"
+"MenuText"="255 255 255"
+"Scrollbar"="0 0 0"
+"TitleText"="255 255 255"
+"Window"="0 0 0"
+"WindowFrame"="255 255 255"
+"WindowText"="255 255 255"'
+HIGH_CONTRAST_WHITE='"ActiveBorder"="128 128 128"
+"ActiveTitle"="0 0 0"
+"AppWorkspace"="255 255 255"
+"Background"="255 255 255"
+"ButtonAlternateFace"="192 192 192"
+"ButtonDkShadow"="0 0 0"
+"ButtonFace"="255 255 255"
+"ButtonHilight"="0 0 0"
+"ButtonLight"="192 192 192"
+"ButtonShadow"="128 128 128"
+"ButtonText"="0 0 0"
+"GradientActiveTitle"="0 0 0"
+"GradientInactiveTitle"="255 255 255"
+"GrayText"="0 128 0"
+"Hilight"="0 0 0"
+"HilightText"="255 255 255"
+"HotTrackingColor"="128 0 128"
+"InactiveBorder"="192 192 192"
+"InactiveTitle"="255 255 255"
+"InactiveTitleText"="0 0 0"
+"InfoText"="0 0 0"
+"InfoWindow"="255 255 255"
+"Menu"="255 255 255"
+"MenuBar"="255 255 255"
+"MenuHilight"="0 0 0"
+"MenuText"="0 0 0"
+"Scrollbar"="255 255 255"
+"TitleText"="255 255 255"
+"Window"="255 255 255"
+"WindowFrame"="0 0 0"
+"WindowText"="0 0 0"'
 is_system() { [ "$SIDE" != win64 ] && [ "$SIDE" != wow64 ]; }
 
 wine_env() {
@@ -235,6 +313,11 @@ ensure_system_prefix() {
       echo "\"DllName\"=\"$THEME\""
       echo '"ColorName"="NormalColor"'
       echo '"SizeName"="NormalSize"'
+    fi
+    if [ -n "$COLOURS" ]; then
+      echo
+      echo '[HKEY_CURRENT_USER\Control Panel\Colors]'
+      echo "$COLOURS"
     fi
   } | sed 's/$/\r/' >"$reg"
   if ! timeout 60 "$WINE" regedit /S "$(winepath_w "$reg")" </dev/null >"$log" 2>&1; then
