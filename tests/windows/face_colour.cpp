@@ -75,10 +75,10 @@ bool RestoreNoted(std::string* done) {
       RECT area = {};
       numbers >> area.left >> area.top >> area.right >> area.bottom;
       put_back = numbers && SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0) != FALSE;
-    } else if (it->first == "face-colour") {
+    } else if (it->first == "face-colour" || it->first == "text-colour") {
       unsigned long value = 0;
       numbers >> value;
-      const INT element = COLOR_BTNFACE;
+      const INT element = it->first == "face-colour" ? COLOR_BTNFACE : COLOR_BTNTEXT;
       const COLORREF colour = static_cast<COLORREF>(value);
       put_back = numbers && SetSysColors(1, &element, &colour) != FALSE;
     }
@@ -107,6 +107,24 @@ FaceColourGuard::~FaceColourGuard() {
 bool FaceColourGuard::Set(COLORREF colour) {
   const INT element = COLOR_BTNFACE;
   return SetSysColors(1, &element, &colour) != FALSE;
+}
+
+SchemeGuard::SchemeGuard() : face_(GetSysColor(COLOR_BTNFACE)), text_(GetSysColor(COLOR_BTNTEXT)) {
+  NoteBeforeChange("face-colour", face_);
+  NoteBeforeChange("text-colour", text_);
+}
+
+SchemeGuard::~SchemeGuard() {
+  if (Set(face_, text_)) {
+    ForgetNoted("face-colour");
+    ForgetNoted("text-colour");
+  }
+}
+
+bool SchemeGuard::Set(COLORREF face, COLORREF text) {
+  const INT elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT};
+  const COLORREF colours[] = {face, text};
+  return SetSysColors(2, elements, colours) != FALSE;
 }
 
 std::vector<COLORREF> ColoursOtherThan(COLORREF avoid) {

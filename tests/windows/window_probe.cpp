@@ -229,7 +229,9 @@ TextImage RenderCaption(const std::string& gbk) {
   HBRUSH brush = CreateSolidBrush(face);
   FillRect(dc.get(), &all, brush);
   DeleteObject(brush);
-  SetTextColor(dc.get(), RGB(0, 0, 0));
+  // The scheme's colour for text on 3-D faces: black on every standard
+  // scheme, white on a dark high-contrast one.
+  SetTextColor(dc.get(), GetSysColor(COLOR_BTNTEXT));
   SetBkMode(dc.get(), TRANSPARENT);
   TextOutA(dc.get(), 8, 8, gbk.data(), static_cast<int>(gbk.size()));
   GdiFlush();

@@ -76,7 +76,8 @@ bool PressWithModifierHeld(HWND target, WORD modifier, WORD key);
 bool FindCloseButton(HWND window, POINT* point);
 
 // A text rendered the way the program renders its captions: the default GUI
-// font, black, on the 3-D face colour; cut to the pixels the text touches.
+// font, in the system's text colour of 3-D faces (COLOR_BTNTEXT) on the 3-D
+// face colour; cut to the pixels the text touches.
 struct TextImage {
   int width = 0, height = 0;
   std::vector<COLORREF> pixels;  // top row first
