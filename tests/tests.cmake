@@ -174,8 +174,9 @@ if(MEMSTATUS_UNDER_WINE)
   set(_cases_theme "MainWindowTest.*:MainWindowBuild.*:*TextAlignment.*:GaugeOnScreen.*:SystemColours.*:WindowCloseButton.*:SystemMenu.*:WindowIcon.*")
   # A high-contrast colour scheme (face black, text white): every text's
   # ink, the colours of the window, the labels and the group boxes, the
-  # gauge, the layout and the texts' places.
-  set(_cases_contrast "TextInk.*:MainWindowTest.*:MainWindowBuild.*:*TextAlignment.*:GaugeOnScreen.*:SystemColours.*")
+  # gauge, the layout and the texts' places, and the benchmark's plain
+  # window still painted as the program is.
+  set(_cases_contrast "TextInk.*:MainWindowTest.*:MainWindowBuild.*:*TextAlignment.*:GaugeOnScreen.*:SystemColours.*:PlainWindowTest.*")
   # In-process cases: the window's own font.
   set(_inprocess_cases_dpi120 "MainWindowFont.*")
   set(_inprocess_cases_dpi144 "MainWindowFont.*")

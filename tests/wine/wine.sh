@@ -66,7 +66,10 @@ side_paths() {  # SIDE
 #   contrast        the High Contrast Black colour scheme: every system
 #                   colour as that scheme sets it, in the prefix's registry,
 #                   so that no test changes a developer's own desktop. The
-#                   3-D face is black and the text on it white.
+#                   3-D face is black and the text on it white. As on
+#                   Windows, a high-contrast scheme turns the visual style
+#                   off (Wine's prefix has its light style on): the controls
+#                   draw in the scheme's colours, not in the style's.
 #   contrastwhite   High Contrast White (face white, text black), for the
 #                   picture only.
 LOCALE=zh_CN.UTF-8
@@ -318,6 +321,9 @@ ensure_system_prefix() {
       echo
       echo '[HKEY_CURRENT_USER\Control Panel\Colors]'
       echo "$COLOURS"
+      echo
+      echo '[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager]'
+      echo '"ThemeActive"="0"'
     fi
   } | sed 's/$/\r/' >"$reg"
   if ! timeout 60 "$WINE" regedit /S "$(winepath_w "$reg")" </dev/null >"$log" 2>&1; then
