@@ -20,7 +20,8 @@ public:
     HWND Handle() const { return m_hwnd; }
 
     // The answer to WM_CTLCOLORSTATIC / WM_CTLCOLORBTN that the group box
-    // sends its parent: black text on the 3-D face colour.
+    // sends its parent: the system's text colour of 3-D faces (black on
+    // every standard scheme) on the 3-D face colour.
     LRESULT ControlColours(HDC dc);
 
     // The group box object behind a window, or null for any other window.
