@@ -41,7 +41,10 @@ void GroupBox::FillBackground(HDC dc)
 
 LRESULT GroupBox::ControlColours(HDC dc)
 {
-    SetTextColor(dc, RGB(0, 0, 0));
+    // The caption's black stands on the 3-D face, so it takes the colour
+    // the system pairs with the face: black on every standard scheme, white
+    // on a dark high-contrast one.
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return reinterpret_cast<LRESULT>(BackgroundBrush());
 }

@@ -20,7 +20,8 @@ public:
     bool Create(HWND parent, const ControlRecord& record, UINT_PTR childId, HFONT font);
 
     // The answer to WM_CTLCOLORSTATIC / WM_CTLCOLORBTN that the group box
-    // sends its parent: black text on the 3-D face colour.
+    // sends its parent: the system's text colour of 3-D faces (black on
+    // every standard scheme) on the 3-D face colour.
     LRESULT ControlColours(HDC dc);
 
 protected:

@@ -32,6 +32,18 @@ COLORREF ResolveColour(uint32_t value)
     return value == colour::kDefault ? GetSysColor(COLOR_BTNFACE) : static_cast<COLORREF>(value);
 }
 
+// Black text on the default ground, the 3-D face, takes the colour the
+// system pairs with that face: black on every standard scheme, white on a
+// dark high-contrast one, where a fixed black would vanish into the face.
+// A label with a ground of its own (the load's green on black) keeps its
+// colours, which show on any scheme.
+COLORREF TextColour(const LabelProperties& properties)
+{
+    if (properties.textColour == colour::kBlack && properties.backgroundColour == colour::kDefault)
+        return GetSysColor(COLOR_BTNTEXT);
+    return ResolveColour(properties.textColour);
+}
+
 } // namespace
 
 Label::~Label()
@@ -91,7 +103,7 @@ void Label::PaintContent(HDC dc, const RECT& area)
     if (!m_caption || !*m_caption)
         return;
     ScopedSelect font(dc, m_font);
-    SetTextColor(dc, ResolveColour(m_properties.textColour));
+    SetTextColor(dc, TextColour(m_properties));
     SetBkMode(dc, TRANSPARENT);
     RECT client;
     GetClientRect(m_hwnd, &client);

@@ -434,7 +434,7 @@ public:
         s_labels.clear();
         s_labels.push_back({windows.loadLabel, m_black, RGB(0, 255, 0), DT_CENTER, nullptr, {}});
         for (HWND label : windows.figureLabels)
-            s_labels.push_back({label, m_face, RGB(0, 0, 0), DT_RIGHT, nullptr, {}});
+            s_labels.push_back({label, m_face, GetSysColor(COLOR_BTNTEXT), DT_RIGHT, nullptr, {}});
     }
 
     ~Yardstick()

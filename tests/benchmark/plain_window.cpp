@@ -68,7 +68,9 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     char text[64];
     if (GetWindowTextA(hwnd, text, sizeof text) > 0) {
         HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        SetTextColor(dc, Resolve(record->label.textColour));
+        // As the program: black on the face takes the face's text colour.
+        const bool onFace = record->label.textColour == colour::kBlack && !black;
+        SetTextColor(dc, onFace ? GetSysColor(COLOR_BTNTEXT) : Resolve(record->label.textColour));
         SetBkMode(dc, TRANSPARENT);
         const UINT align = record->label.horizontal == Alignment::Centre  ? DT_CENTER
                            : record->label.horizontal == Alignment::Right ? DT_RIGHT
@@ -205,7 +207,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
         HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, RGB(0, 0, 0));
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }

@@ -86,10 +86,10 @@ bool RestoreNoted(std::string* done)
             RECT area = {};
             numbers >> area.left >> area.top >> area.right >> area.bottom;
             putBack = numbers && SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0) != FALSE;
-        } else if (it->first == "face-colour") {
+        } else if (it->first == "face-colour" || it->first == "text-colour") {
             unsigned long value = 0;
             numbers >> value;
-            const INT element = COLOR_BTNFACE;
+            const INT element = it->first == "face-colour" ? COLOR_BTNFACE : COLOR_BTNTEXT;
             const COLORREF colour = static_cast<COLORREF>(value);
             putBack = numbers && SetSysColors(1, &element, &colour) != FALSE;
         }
@@ -122,6 +122,27 @@ bool FaceColourGuard::Set(COLORREF colour)
 {
     const INT element = COLOR_BTNFACE;
     return SetSysColors(1, &element, &colour) != FALSE;
+}
+
+SchemeGuard::SchemeGuard() : m_face(GetSysColor(COLOR_BTNFACE)), m_text(GetSysColor(COLOR_BTNTEXT))
+{
+    NoteBeforeChange("face-colour", m_face);
+    NoteBeforeChange("text-colour", m_text);
+}
+
+SchemeGuard::~SchemeGuard()
+{
+    if (Set(m_face, m_text)) {
+        ForgetNoted("face-colour");
+        ForgetNoted("text-colour");
+    }
+}
+
+bool SchemeGuard::Set(COLORREF face, COLORREF text)
+{
+    const INT elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT};
+    const COLORREF colours[] = {face, text};
+    return SetSysColors(2, elements, colours) != FALSE;
 }
 
 std::vector<COLORREF> ColoursOtherThan(COLORREF avoid)

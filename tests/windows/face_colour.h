@@ -32,6 +32,24 @@ private:
     COLORREF m_original;
 };
 
+// Sets the 3-D face colour and the colour of text on it together, as a
+// colour scheme does, for as long as it lives, and restores both colours it
+// found (noted like the face colour's guard, for a case killed half-way).
+class SchemeGuard {
+public:
+    SchemeGuard();
+    ~SchemeGuard();
+    SchemeGuard(const SchemeGuard&) = delete;
+    SchemeGuard& operator=(const SchemeGuard&) = delete;
+
+    // One change of both, so that the window hears of it once.
+    bool Set(COLORREF face, COLORREF text);
+
+private:
+    COLORREF m_face;
+    COLORREF m_text;
+};
+
 // What a guard changed on the desktop, noted in a file beside the test exe
 // (desktop-settings-to-restore.txt) before the change and forgotten once
 // the guard has put it back. A case killed by its time-out cannot run its

@@ -1,6 +1,7 @@
 // The program's window built in this process, the way start-up builds it,
-// under system settings that this process changes: a face colour that
-// changes while the window runs, and a work area smaller than the screen.
+// under system settings that this process changes: a face colour or a whole
+// colour scheme that changes while the window runs, and a work area smaller
+// than the screen.
 // Both settings are changed here because here is where the window sees
 // them: under Wine a running program keeps the face colour it read at its
 // start whatever another process sets, and a work area set by one process
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,118 @@ TEST(MainWindowColours, EveryPartFollowsAChangeOfTheFaceColourWhileRunning)
         EXPECT_TRUE(PumpUntil([&] { return (problems = FaceProblems(window, colour, shown)).empty(); }))
             << problems;
         shown = colour;
+    }
+}
+
+// How many rows of the screen rectangle hold a pixel of text in `ink`. A
+// text covers many rows; a frame line in the ink's colour (a group box's
+// light edge is white under a dark scheme) covers one or two.
+int RowsWithInk(const systest::Screenshot& shot, const RECT& r, COLORREF ink)
+{
+    std::set<int> rows;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (shot.At(x, y) != CLR_INVALID && systest::NearInk(shot.At(x, y), ink))
+                rows.insert(y);
+    return static_cast<int>(rows.size());
+}
+
+// Where a group box's caption surely lies, in screen coordinates: its title
+// strip, in the columns that its text covers wherever within the first few
+// pixels the frame starts it.
+RECT CaptionStrip(HWND groupBox)
+{
+    RECT r;
+    GetWindowRect(groupBox, &r);
+    const std::string caption = systest::WindowTextA(groupBox);
+    SIZE extent = {};
+    WindowDC screen(nullptr);
+    MemoryDC dc(screen.Get());
+    {
+        ScopedSelect font(dc.Get(), reinterpret_cast<HFONT>(SendMessageA(groupBox, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32A(dc.Get(), caption.data(), static_cast<int>(caption.size()), &extent);
+    }
+    constexpr int kLatestStart = 14;
+    return RECT{r.left + kLatestStart, r.top, r.left + extent.cx, r.top + 20};
+}
+
+struct TextPart {
+    std::string name;
+    RECT where;
+};
+
+// Every text of the window that stands on the 3-D face: the twelve labels
+// (not the load, green on its own black) and the two group-box captions.
+std::vector<TextPart> FaceTexts(HWND window)
+{
+    std::vector<TextPart> parts;
+    for (HWND child = nullptr; (child = FindWindowExA(window, child, nullptr, nullptr)) != nullptr;) {
+        char cls[64] = {};
+        GetClassNameA(child, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Button") != 0)
+            continue;
+        parts.push_back({"group box \"" + systest::WindowTextA(child) + "\"", CaptionStrip(child)});
+        for (HWND label = nullptr; (label = FindWindowExA(child, label, window_class::kLabel, nullptr)) != nullptr;) {
+            const std::string text = systest::WindowTextA(label);
+            if (!text.empty() && text.back() == '%')
+                continue;
+            RECT r;
+            GetWindowRect(label, &r);
+            parts.push_back({"label \"" + text + "\"", r});
+        }
+    }
+    return parts;
+}
+
+// Which texts do not show in `ink`, in words; empty when all fourteen do.
+std::string InkProblems(HWND window, COLORREF ink)
+{
+    RECT outer;
+    GetWindowRect(window, &outer);
+    const systest::Screenshot shot = systest::CaptureRect(outer);
+    if (shot.empty())
+        return "no screenshot";
+    const std::vector<TextPart> parts = FaceTexts(window);
+    std::string problems;
+    if (parts.size() != 14)
+        problems += std::to_string(parts.size()) + " texts on the face found, expected 14; ";
+    for (const TextPart& part : parts) {
+        const int rows = RowsWithInk(shot, part.where, ink);
+        if (rows < 5)
+            problems += part.name + ": " + std::to_string(rows) + " rows of " + facecolour::Hex(ink) + "; ";
+    }
+    return problems;
+}
+
+// Two schemes in a row, each with other text than the one before, so that
+// a window that follows only the first change fails too.
+TEST(MainWindowScheme, TextsFollowAChangeOfSchemeWhileRunning)
+{
+    BuiltWindow built;
+    ASSERT_TRUE(built.Built());
+    HWND window = built.Handle();
+    // Read from the screen: nothing else may cover the window meanwhile.
+    std::string why;
+    ASSERT_TRUE(systest::ShowOnTop(window, &why)) << why;
+
+    std::string problems;
+    const COLORREF start = GetSysColor(COLOR_BTNTEXT);
+    ASSERT_TRUE(PumpUntil([&] { return (problems = InkProblems(window, start)).empty(); }))
+        << "before any change, text " << facecolour::Hex(start) << ": " << problems;
+
+    facecolour::SchemeGuard guard;
+    const struct {
+        const char* name;
+        COLORREF face, text;
+    } kSchemes[] = {
+        {"High Contrast Black", RGB(0, 0, 0), RGB(255, 255, 255)},
+        {"High Contrast White", RGB(255, 255, 255), RGB(0, 0, 0)},
+    };
+    for (const auto& scheme : kSchemes) {
+        SCOPED_TRACE(scheme.name);
+        ASSERT_TRUE(guard.Set(scheme.face, scheme.text));
+        ASSERT_EQ(scheme.text, GetSysColor(COLOR_BTNTEXT)) << "the system did not take the colour";
+        EXPECT_TRUE(PumpUntil([&] { return (problems = InkProblems(window, scheme.text)).empty(); })) << problems;
     }
 }
 

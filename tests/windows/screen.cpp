@@ -75,6 +75,13 @@ COLORREF FromDib(uint32_t pixel)
     return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
+bool NearInk(COLORREF pixel, COLORREF ink)
+{
+    auto within = [](int a, int b) { return a - b < 110 && b - a < 110; };
+    return within(GetRValue(pixel), GetRValue(ink)) && within(GetGValue(pixel), GetGValue(ink)) &&
+           within(GetBValue(pixel), GetBValue(ink));
+}
+
 DibSection::DibSection(int width, int height)
     : m_width(width), m_height(height), m_dc(nullptr), m_bitmap(CreateSection(m_dc.Get(), width, height, &m_bits)),
       m_selection(m_dc.Get(), m_bitmap.Get())

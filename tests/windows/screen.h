@@ -20,6 +20,10 @@ BITMAPINFO TopDown32(int width, int height);
 // A DIB pixel (0x00RRGGBB) as a COLORREF (0x00BBGGRR).
 COLORREF FromDib(uint32_t pixel);
 
+// A pixel of text in `ink`: anti-aliasing blends the letters' edges into
+// the ground, their cores stay near the ink (with black ink: dark enough).
+bool NearInk(COLORREF pixel, COLORREF ink);
+
 // A 32-bit top-down DIB section selected into a memory DC of its own, for
 // drawing into and reading back. The selection is undone before the bitmap
 // is deleted, and the bitmap before the DC.

@@ -95,7 +95,10 @@ TEST_P(TextAlignment, EachLabelsTextStandsWhereItsAlignmentPutsIt)
     SYSTEST_ASSERT_SENT(systest::BringToForeground(window));
 
     const std::vector<HWND> handles = controls::ResolveRows(window);
+    // The captions and figures stand on the 3-D face colour in the scheme's
+    // text colour for it; the load keeps its green on black.
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF text = GetSysColor(COLOR_BTNTEXT);
     std::vector<LabelView> labels;
     for (int i = 0; i < controls::kRowCount; ++i) {
         if (kRows[i].kind != controls::Kind::Label)
@@ -103,7 +106,7 @@ TEST_P(TextAlignment, EachLabelsTextStandsWhereItsAlignmentPutsIt)
         if ((kRows[i].text == Text::Fixed) != c.captions)
             continue;
         ASSERT_NE(nullptr, handles[i]) << kRows[i].name << " is not where it belongs";
-        LabelView view = {kRows[i].name, handles[i], "", kRows[i].text, kBlack, face};
+        LabelView view = {kRows[i].name, handles[i], "", kRows[i].text, text, face};
         switch (kRows[i].text) {
         case Text::Figure:
             view.text = c.figure;

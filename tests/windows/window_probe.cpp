@@ -129,19 +129,25 @@ bool FindCloseButton(HWND window, POINT* point)
 
 Picture RenderCaption(const std::string& gbk)
 {
+    // The scheme's colour for text on 3-D faces: black on every standard
+    // scheme, white on a dark high-contrast one.
+    return RenderText(gbk, GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNFACE));
+}
+
+Picture RenderText(const std::string& gbk, COLORREF ink, COLORREF ground)
+{
     Picture image;
     const int kWidth = 400, kHeight = 48;
     systest::DibSection canvas(kWidth, kHeight);
     if (!canvas.Valid())
         return image;
 
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
     {
         ScopedSelect font(canvas.Dc(), systest::ProgramFont());
         RECT all = {0, 0, kWidth, kHeight};
-        GdiObject<HBRUSH> brush(CreateSolidBrush(face));
+        GdiObject<HBRUSH> brush(CreateSolidBrush(ground));
         FillRect(canvas.Dc(), &all, brush.Get());
-        SetTextColor(canvas.Dc(), RGB(0, 0, 0));
+        SetTextColor(canvas.Dc(), ink);
         SetBkMode(canvas.Dc(), TRANSPARENT);
         TextOutA(canvas.Dc(), 8, 8, gbk.data(), static_cast<int>(gbk.size()));
         GdiFlush();
@@ -150,7 +156,7 @@ Picture RenderCaption(const std::string& gbk)
     int left = kWidth, top = kHeight, right = -1, bottom = -1;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            if (canvas.At(x, y) != face) {
+            if (canvas.At(x, y) != ground) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);

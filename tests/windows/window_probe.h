@@ -74,8 +74,11 @@ struct Picture {
     std::vector<COLORREF> pixels;  // top row first
 };
 // A text rendered the way the program renders its captions: the default GUI
-// font, black, on the 3-D face colour; cut to the pixels the text touches.
+// font, in the system's text colour of 3-D faces (COLOR_BTNTEXT) on the 3-D
+// face colour; cut to the pixels the text touches.
 Picture RenderCaption(const std::string& gbk);
+// The same in any ink on any ground ("N %" is green on black).
+Picture RenderText(const std::string& gbk, COLORREF ink, COLORREF ground);
 
 // Whether the picture appears, pixel for pixel, somewhere inside the screen
 // rectangle area of the screenshot; where (screen coordinates) when it does.

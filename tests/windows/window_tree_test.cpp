@@ -173,15 +173,17 @@ TEST_F(MainWindowTest, CaptionDoubleClickKeepsItsPlaceAndSize)
         << before.bottom;
 }
 
-// True when the pixel is dark enough to be part of black text.
-bool IsDark(COLORREF c)
+// True when the pixel is part of a text in the scheme's text colour of
+// 3-D faces.
+bool IsInk(COLORREF c)
 {
-    return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110;
+    return systest::NearInk(c, GetSysColor(COLOR_BTNTEXT));
 }
 
 // What is wrong with a screenshot of the window: each caption must appear
-// exactly as the default GUI font renders it (boxes, another font or another
-// code page would not match), each figure label must show dark text, each
+// exactly as the default GUI font renders it in the scheme's text colour
+// (boxes, another font, another code page or another colour would not
+// match), each figure label must show text in that colour, each
 // group box must have its frame lines, and the face colour must show where
 // nothing is drawn. Empty when all is right.
 std::string ScreenProblems(HWND window, const std::vector<HWND>& handles, const systest::Screenshot& shot)
@@ -206,7 +208,7 @@ std::string ScreenProblems(HWND window, const std::vector<HWND>& handles, const 
     for (int i = 0; i < kRowCount; ++i) {
         if (kRows[i].text != Text::Figure || !handles[i])
             continue;
-        if (shot.Count(systest::WindowRectOnScreen(handles[i]), IsDark) <= 5)
+        if (shot.Count(systest::WindowRectOnScreen(handles[i]), IsInk) <= 5)
             problems += std::string(kRows[i].name) + " shows no text; ";
     }
 
