@@ -32,6 +32,12 @@ test_packages=(
   "${release_packages[@]}"
 )
 
+# The format check (static.format_check) runs one version of clang-format,
+# 14, because each version formats a little differently. Debian 12 ships
+# it; Debian 13 does not, and there the check reports itself skipped.
+debian_release=$( (. /etc/os-release && echo "${VERSION_ID:-}") 2>/dev/null || true)
+[ "$debian_release" != 12 ] || test_packages+=(clang-format-14)
+
 mode=${1:-test}
 case $mode in
   run) packages=("${run_packages[@]}") ;;
