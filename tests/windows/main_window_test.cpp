@@ -72,6 +72,17 @@ public:
     BuiltWindow& operator=(const BuiltWindow&) = delete;
 
     bool Built() const { return m_built && Handle(); }
+    // Built, and above every other window, for a case that reads it from the
+    // screen: nothing else may cover it meanwhile.
+    ::testing::AssertionResult ShownOnTop() const
+    {
+        if (!Built())
+            return ::testing::AssertionFailure() << "the window was not built";
+        std::string why;
+        if (!systest::ShowOnTop(Handle(), &why))
+            return ::testing::AssertionFailure() << why;
+        return ::testing::AssertionSuccess();
+    }
     // The program's window class, on this thread: a copy of the program
     // running beside the tests is not ours.
     HWND Handle() const
@@ -104,11 +115,8 @@ std::string FaceProblems(HWND window, COLORREF face, COLORREF old)
 TEST(MainWindowColours, EveryPartFollowsAChangeOfTheFaceColourWhileRunning)
 {
     BuiltWindow built;
-    ASSERT_TRUE(built.Built());
+    ASSERT_TRUE(built.ShownOnTop());
     HWND window = built.Handle();
-    // Read from the screen: nothing else may cover the window meanwhile.
-    std::string why;
-    ASSERT_TRUE(systest::ShowOnTop(window, &why)) << why;
 
     const COLORREF start = GetSysColor(COLOR_BTNFACE);
     std::string problems;
@@ -212,11 +220,8 @@ std::string InkProblems(HWND window, COLORREF ink)
 TEST(MainWindowScheme, TextsFollowAChangeOfSchemeWhileRunning)
 {
     BuiltWindow built;
-    ASSERT_TRUE(built.Built());
+    ASSERT_TRUE(built.ShownOnTop());
     HWND window = built.Handle();
-    // Read from the screen: nothing else may cover the window meanwhile.
-    std::string why;
-    ASSERT_TRUE(systest::ShowOnTop(window, &why)) << why;
 
     std::string problems;
     const COLORREF start = GetSysColor(COLOR_BTNTEXT);
