@@ -65,8 +65,9 @@ bool Label::Create(HWND parent, const ControlRecord& record, UINT_PTR childId, H
                               record.top, record.width, record.height, parent, childId);
 }
 
-// One heap request per caption written: fatal_while_shown_test fails the
-// load label's copy by its place among the requests (LoadPercentText).
+// One heap request per caption written: the system test FatalWhileShown
+// fails the load label's copy by its place among the requests
+// (LoadPercentText).
 void Label::StoreCaption(const char* text)
 {
     const std::size_t size = std::strlen(text) + 1;

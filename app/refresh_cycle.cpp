@@ -87,8 +87,9 @@ void RefreshDisplay()
 {
     SeamLog("refresh-begin");
     // The sample is the refresh's first heap request and its only one of 32
-    // bytes: fatal_error_test fails "the 32-byte request" and
-    // fatal_while_shown_test counts requests from here (LoadPercentText).
+    // bytes: the system test FatalError.SampleAllocation fails "the 32-byte
+    // request", and FatalWhileShown counts requests from here
+    // (LoadPercentText).
     // The function is given a record that is zero throughout, its length
     // field included; it fills the record in.
     auto* sample = static_cast<MemoryStatusRecord*>(AllocateBlock(sizeof(MemoryStatusRecord)));

@@ -18,7 +18,7 @@ char* DecimalText(int64_t value)
 
 // Two blocks, in this order: the digits, then the joined text; the digits go
 // back once the join exists. A test counts on that order: the system test
-// fatal_while_shown_test fails the fourth heap request after the window is
+// FatalWhileShown fails the fourth heap request after the window is
 // first shown (the sample, these two blocks, then the load label's copy of
 // the text) and expects the error box to name the copy's 5 bytes. Another
 // order or number of blocks here must change that test's kFailingRequest;

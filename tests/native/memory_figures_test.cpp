@@ -72,8 +72,8 @@ TEST(LoadPercentText, NumberSpacePercent)
 }
 
 // The order of the heap calls is not the text's business, but a system test
-// counts on it: fatal_while_shown_test fails the fourth request after the
-// window shows (the sample, the digits, the joined text, the label's copy).
+// counts on it: FatalWhileShown fails the fourth request after the window
+// shows (the sample, the digits, the joined text, the label's copy).
 // Should this order change, change that test's kFailingRequest with it.
 TEST(LoadPercentText, AsksForTheDigitsThenTheJoinedTextThenReleasesTheDigits)
 {
