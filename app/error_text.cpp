@@ -4,13 +4,14 @@ namespace error_text {
 const char kBoxCaption[] = "\xB4\xED\xCE\xF3";
 const char kWindowLoadFailed[] = "\xD4\xD8\xC8\xEB\xC6\xF4\xB6\xAF\xB4\xB0\xBF\xDA\xCA\xA7\xB0\xDC";
 const char kAllocationFailed[] = "\xB7\xD6\xC5\xE4 %d \xD7\xD6\xBD\xDA\xC4\xDA\xB4\xE6\xCA\xA7\xB0\xDC!";
-const char kExportNotFound[] = "\xCE\xDE\xB7\xA8\xD5\xD2\xB5\xBD\xD6\xB8\xB6\xA8"
-                               "DLL\xBF\xE2\xCE\xC4\xBC\xFE\xD6\xD0\xB5\xC4\xCA\xE4\xB3\xF6\xC3\xFC\xC1\xEE\xA1\xB0%s\xA1\xB1";
-} // namespace error_text
+const char
+    kExportNotFound[] = "\xCE\xDE\xB7\xA8\xD5\xD2\xB5\xBD\xD6\xB8\xB6\xA8"
+                        "DLL\xBF\xE2\xCE\xC4\xBC\xFE\xD6\xD0\xB5\xC4\xCA\xE4\xB3\xF6\xC3\xFC\xC1\xEE\xA1\xB0%s\xA1\xB1";
+}  // namespace error_text
 
 namespace {
 
-const char kOpeningLine[] = "\xD4\xCB\xD0\xD0\xCA\xB1\xB3\xF6\xB4\xED!";     // 运行时出错!
+const char kOpeningLine[] = "\xD4\xCB\xD0\xD0\xCA\xB1\xB3\xF6\xB4\xED!";    // 运行时出错!
 const char kMessageHeading[] = "\xB4\xED\xCE\xF3\xD0\xC5\xCF\xA2\xA3\xBA";  // 错误信息：
 
 // Appends text at buffer[length], keeping room for the terminating zero.
@@ -22,7 +23,7 @@ std::size_t Append(char* buffer, std::size_t capacity, std::size_t length, const
     return length;
 }
 
-} // namespace
+}  // namespace
 
 std::size_t SubstituteArgument(char* buffer, std::size_t capacity, const char* pattern, const char* argument)
 {

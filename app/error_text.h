@@ -5,11 +5,11 @@
 #include <cstddef>
 
 namespace error_text {
-extern const char kBoxCaption[];          // 错误
-extern const char kWindowLoadFailed[];    // 载入启动窗口失败
-extern const char kAllocationFailed[];    // 分配 %d 字节内存失败!
-extern const char kExportNotFound[];      // 无法找到指定DLL库文件中的输出命令“%s”
-} // namespace error_text
+extern const char kBoxCaption[];        // 错误
+extern const char kWindowLoadFailed[];  // 载入启动窗口失败
+extern const char kAllocationFailed[];  // 分配 %d 字节内存失败!
+extern const char kExportNotFound[];    // 无法找到指定DLL库文件中的输出命令“%s”
+}  // namespace error_text
 
 // Copies pattern into buffer with its first "%d" or "%s" replaced by
 // argument; the result is cut to fit and always zero-terminated. Returns the

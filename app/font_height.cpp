@@ -9,7 +9,7 @@ int ScaleRounded(int a, int b, int c)
     return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c);
 }
 
-} // namespace
+}  // namespace
 
 int FontHeightAt96Dpi(int height, int dpi)
 {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "app/allocator.h"
+#include "app/gdi_owners.h"
 #include "app/test_seams.h"
 #include "app/window_classes.h"
-#include "app/gdi_owners.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ COLORREF TextColour(const LabelProperties& properties)
     return ResolveColour(properties.textColour);
 }
 
-} // namespace
+}  // namespace
 
 Label::~Label()
 {
@@ -93,7 +93,7 @@ void Label::PaintContent(HDC dc, const RECT& area)
     SeamLogNumber("label-painted", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_hwnd)));
     // Opaque over whatever lies beneath, the canvas included.
     HBRUSH background = m_properties.backgroundColour == colour::kDefault ? GetSysColorBrush(COLOR_BTNFACE)
-                                                                            : m_background.Get();
+                                                                          : m_background.Get();
     GdiObject<HBRUSH> madeNow;  // only if the label's own could not be made
     if (!background) {
         madeNow.Reset(CreateSolidBrush(ResolveColour(m_properties.backgroundColour)));

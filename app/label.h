@@ -3,9 +3,9 @@
 #pragma once
 #include <windows.h>
 
+#include "app/gdi_owners.h"
 #include "app/layout.h"
 #include "app/window_base.h"
-#include "app/gdi_owners.h"
 
 class Label : public WindowBase {
 public:

@@ -10,8 +10,8 @@ constexpr LabelProperties kNoLabel = {};
 constexpr CanvasProperties kNoCanvas = {};
 constexpr CanvasProperties kUsageCanvas = {true, colour::kBlack, true, 12, colour::kDarkGreen, colour::kDarkGreen};
 
-constexpr ControlRecord Label(uint32_t id, const char* name, uint32_t parent, int32_t left, int32_t top,
-                              int32_t width, int32_t height, const char* caption, LabelProperties properties)
+constexpr ControlRecord Label(uint32_t id, const char* name, uint32_t parent, int32_t left, int32_t top, int32_t width,
+                              int32_t height, const char* caption, LabelProperties properties)
 {
     return {ControlKind::Label, id, name, parent, left, top, width, height, caption, true, properties, kNoCanvas, 0};
 }
@@ -33,13 +33,13 @@ const ControlRecord kMainWindowControls[] = {
     Label(ids::kTotalPhysLabel, "总数显示", ids::kFiguresGroup, 74, 14, 80, 16, "", kFigureLabel),
     Label(ids::kCaptionLabel3, "标签3", ids::kFiguresGroup, 15, 42, 58, 16,
           "\xD0\xE9\xC4\xE2\xD7\xDC\xCA\xFD" /* 虚拟总数 */, kCaptionLabel),
-    Label(ids::kCaptionLabel2, "标签2", ids::kFiguresGroup, 15, 28, 58, 16,
-          "\xBF\xC9\xD3\xC3\xCA\xFD" /* 可用数 */, kCaptionLabel),
-    Label(ids::kCaptionLabel1, "标签1", ids::kFiguresGroup, 15, 14, 58, 16,
-          "\xD7\xDC\xCA\xFD" /* 总数 */, kCaptionLabel),
+    Label(ids::kCaptionLabel2, "标签2", ids::kFiguresGroup, 15, 28, 58, 16, "\xBF\xC9\xD3\xC3\xCA\xFD" /* 可用数 */,
+          kCaptionLabel),
+    Label(ids::kCaptionLabel1, "标签1", ids::kFiguresGroup, 15, 14, 58, 16, "\xD7\xDC\xCA\xFD" /* 总数 */,
+          kCaptionLabel),
     Label(ids::kLoadLabel, "内存百分", ids::kUsageGroup, 14, 82, 89, 13, "0%", kLoadLabel),
-    {ControlKind::Timer, ids::kRefreshTimer, "时钟1", ids::kMainWindow, 48, 16, 112, 96, "", false, kNoLabel,
-     kNoCanvas, 1000},
+    {ControlKind::Timer, ids::kRefreshTimer, "时钟1", ids::kMainWindow, 48, 16, 112, 96, "", false, kNoLabel, kNoCanvas,
+     1000},
     {ControlKind::DrawPanel, ids::kUsageCanvas, "内存使用显示", ids::kUsageGroup, 9, 16, 98, 84, "", true, kNoLabel,
      kUsageCanvas, 0},
     {ControlKind::GroupBox, ids::kUsageGroup, "分组框", ids::kMainWindow, 8, 8, 116, 110,
@@ -64,7 +64,7 @@ const WindowLayout kMainWindowLayout = {
     static_cast<int>(sizeof kMainWindowBindings / sizeof kMainWindowBindings[0]),
 };
 
-} // namespace
+}  // namespace
 
 const WindowLayout* FindLayout(uint32_t windowId)
 {

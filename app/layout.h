@@ -28,7 +28,7 @@ constexpr uint32_t kCaptionLabel5 = 0x16010033;       // 标签5
 constexpr uint32_t kTotalPageFileLabel = 0x16010034;  // 分页数显示
 constexpr uint32_t kCaptionLabel6 = 0x16010035;       // 标签6
 constexpr uint32_t kAvailPageFileLabel = 0x16010036;  // 未分页显示
-} // namespace ids
+}  // namespace ids
 
 // Property numbers. 0 to 7 are common to every kind; a kind's own start at 8.
 namespace prop {
@@ -40,14 +40,14 @@ constexpr int kTag = 4;
 constexpr int kVisible = 5;
 constexpr int kDisabled = 6;
 constexpr int kMousePointer = 7;
-constexpr int kCaption = 8;             // window, group box, label
+constexpr int kCaption = 8;  // window, group box, label
 constexpr int kCanvasBorder = 8;
 constexpr int kCanvasBackground = 9;
 constexpr int kCanvasDrawMode = 15;
 constexpr int kCanvasPenColour = 17;
 constexpr int kCanvasBrushColour = 19;
 constexpr int kTimerInterval = 8;
-} // namespace prop
+}  // namespace prop
 
 // Colours are 0x00BBGGRR. kDefaultColour stands for the system's 3-D face
 // colour where a property allows a default, and for transparent where it
@@ -57,7 +57,7 @@ constexpr uint32_t kDefault = 0xFF000000;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kBrightGreen = 0x00FF00;
 constexpr uint32_t kDarkGreen = 0x008000;
-} // namespace colour
+}  // namespace colour
 
 enum class Alignment : uint8_t { Left = 0, Centre = 1, Right = 2 };
 
@@ -71,7 +71,7 @@ struct LabelProperties {
 struct CanvasProperties {
     bool clientEdge;
     uint32_t backgroundColour;
-    bool backBuffer;        // on: DrawingSurface always keeps one (layout_test)
+    bool backBuffer;  // on: DrawingSurface always keeps one (layout_test)
     int32_t drawMode;
     uint32_t penColour;
     uint32_t brushColour;
@@ -80,29 +80,29 @@ struct CanvasProperties {
 struct ControlRecord {
     ControlKind kind;
     uint32_t id;
-    const char* name;       // the layout name, UTF-8, for diagnostics only
+    const char* name;  // the layout name, UTF-8, for diagnostics only
     uint32_t parentId;
     int32_t left, top, width, height;
-    const char* caption;    // GBK; empty for none
+    const char* caption;  // GBK; empty for none
     bool visible;
-    LabelProperties label;  // labels only
+    LabelProperties label;    // labels only
     CanvasProperties canvas;  // the canvas only
-    int32_t timerInterval;  // timers only, milliseconds
+    int32_t timerInterval;    // timers only, milliseconds
 };
 
 struct WindowRecord {
     uint32_t id;
     int32_t left, top, width, height;
-    const char* caption;    // GBK
+    const char* caption;  // GBK
     // The fields marked "only" hold the one value that the window's code
     // supports; it does not read them, and layout_test checks each value.
-    int borderStyle;        // only 2: fixed frame with caption bar
+    int borderStyle;            // only 2: fixed frame with caption bar
     uint32_t backgroundColour;  // only colour::kDefault: the 3-D face colour
     bool controlBox, maximizeButton, minimizeButton;
-    int startPosition;      // 1: centred on the screen, else left and top
-    bool movable;           // only true: the system menu keeps Move
+    int startPosition;  // 1: centred on the screen, else left and top
+    bool movable;       // only true: the system menu keeps Move
     bool escCloses;
-    bool shownInTaskbar;    // only true: no owner, so a taskbar button
+    bool shownInTaskbar;  // only true: no owner, so a taskbar button
     bool alwaysOnTop;
 };
 
@@ -113,12 +113,12 @@ constexpr int kWindowCreated = 0;
 constexpr int kWindowMoved = 1;
 constexpr int kWindowResized = 2;
 constexpr int kTimerPeriodic = 0;
-} // namespace event
+}  // namespace event
 
 enum class Routine : uint8_t { CreationHandler, RefreshDisplay };
 
 struct EventBinding {
-    uint32_t controlId;     // the window's own identifier for its events
+    uint32_t controlId;  // the window's own identifier for its events
     int eventNumber;
     Routine routine;
 };
@@ -149,7 +149,9 @@ int StackBelowIndex(const WindowLayout& layout, int controlIndex);
 // The bound routine of an event, or false when the event has none.
 bool FindBinding(const WindowLayout& layout, uint32_t sourceId, int eventNumber, Routine* routine);
 
-struct ScreenPlace { int32_t left, top; };
+struct ScreenPlace {
+    int32_t left, top;
+};
 
 // Start position 1: the middle of the full primary screen, the division
 // truncating toward zero.

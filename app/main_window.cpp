@@ -38,7 +38,7 @@ HICON LoadApplicationIcon(int widthMetric, int heightMetric)
                                          LR_DEFAULTCOLOR | LR_SHARED));
 }
 
-} // namespace
+}  // namespace
 
 bool MainWindow::Create(const WindowLayout& layout)
 {
@@ -52,8 +52,7 @@ bool MainWindow::Create(const WindowLayout& layout)
     // The full primary screen, not the work area.
     ScreenPlace place = {window.left, window.top};
     if (window.startPosition == 1)
-        place = CentredPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), window.width,
-                             window.height);
+        place = CentredPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), window.width, window.height);
     const DWORD exStyle = window.alwaysOnTop ? WS_EX_TOPMOST : 0;
     if (!CreateWindowObject(exStyle, window_class::kMainWindow, window.caption, WindowStyle(window), place.left,
                             place.top, window.width, window.height, nullptr, 0))
@@ -127,8 +126,8 @@ bool MainWindow::CreateControl(int index)
         // The back buffer is not among the settings: the canvas always keeps
         // one, which is the layout's value (layout_test).
         const CanvasProperties& canvas = record.canvas;
-        const CanvasSettings settings = {canvas.clientEdge, canvas.backgroundColour, canvas.drawMode,
-                                         canvas.penColour, canvas.brushColour};
+        const CanvasSettings settings = {canvas.clientEdge, canvas.backgroundColour, canvas.drawMode, canvas.penColour,
+                                         canvas.brushColour};
         control.canvas = new DrawingSurface();
         created = control.canvas->Create(m_hwnd, record.left, record.top, record.width, record.height, childId,
                                          settings);

@@ -1,8 +1,8 @@
 // The program's only top-level window, built from its layout with all its
 // controls.
 #pragma once
-#include <cstdint>
 #include <windows.h>
+#include <cstdint>
 
 #include "app/layout.h"
 #include "app/window_base.h"

@@ -1,7 +1,7 @@
 #include "app/refresh_cycle.h"
 
-#include <cstring>
 #include <windows.h>
+#include <cstring>
 
 #include "app/allocator.h"
 #include "app/error_text.h"
@@ -60,7 +60,7 @@ GlobalMemoryStatusFunction BoundMemoryStatusFunction()
     ReportFatalError(message);
 }
 
-} // namespace
+}  // namespace
 
 void TakeMemorySample(MemoryStatusRecord* sample)
 {
@@ -73,8 +73,8 @@ void TakeMemorySample(MemoryStatusRecord* sample)
     MEMORYSTATUS wide;
     std::memset(&wide, 0, sizeof wide);
     globalMemoryStatus(&wide);
-    const WideMemoryStatus unpacked = {wide.dwLength,      wide.dwMemoryLoad,    wide.dwTotalPhys,
-                                       wide.dwAvailPhys,   wide.dwTotalPageFile, wide.dwAvailPageFile,
+    const WideMemoryStatus unpacked = {wide.dwLength,       wide.dwMemoryLoad,    wide.dwTotalPhys,
+                                       wide.dwAvailPhys,    wide.dwTotalPageFile, wide.dwAvailPageFile,
                                        wide.dwTotalVirtual, wide.dwAvailVirtual};
     PackWideMemoryStatus(unpacked, sample);
 #else
@@ -98,8 +98,7 @@ void RefreshDisplay()
     SeamReplaceSample(sample);
 
     ShowMemoryFigures(*sample);
-    DrawUsageGauge(sample->dwMemoryLoad, ids::kMainWindow, ids::kUsageCanvas, colour::kBrightGreen,
-                   colour::kDarkGreen);
+    DrawUsageGauge(sample->dwMemoryLoad, ids::kMainWindow, ids::kUsageCanvas, colour::kBrightGreen, colour::kDarkGreen);
 
     ReleaseBlock(sample);
     SeamSlowRefresh();

@@ -41,9 +41,18 @@ void SeamLogSystemMenu(void* window);
 void SeamLog(const char* event, const char* detail = "");
 void SeamLogNumber(const char* event, uint32_t number);
 #else
-inline bool SeamFailsAllocation(std::size_t) { return false; }
-inline bool SeamFailsLookup() { return false; }
-inline bool SeamFailsControl(uint32_t) { return false; }
+inline bool SeamFailsAllocation(std::size_t)
+{
+    return false;
+}
+inline bool SeamFailsLookup()
+{
+    return false;
+}
+inline bool SeamFailsControl(uint32_t)
+{
+    return false;
+}
 inline void SeamReplaceSample(MemoryStatusRecord*) {}
 inline void SeamSlowRefresh() {}
 inline void SeamWindowShown(void*) {}

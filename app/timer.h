@@ -1,8 +1,8 @@
 // A timer: a hidden child window that carries a platform timer and raises its
 // periodic event once for every WM_TIMER it receives.
 #pragma once
-#include <cstdint>
 #include <windows.h>
+#include <cstdint>
 
 #include "app/layout.h"
 #include "app/window_base.h"

@@ -9,6 +9,7 @@
 
 #define APP_VERSION_STRINGIFY2(x) #x
 #define APP_VERSION_STRINGIFY(x) APP_VERSION_STRINGIFY2(x)
-#define APP_VERSION_STRING                                                        \
-    APP_VERSION_STRINGIFY(APP_VERSION_MAJOR) "." APP_VERSION_STRINGIFY(APP_VERSION_MINOR) "." \
-    APP_VERSION_STRINGIFY(APP_VERSION_PATCH) "." APP_VERSION_STRINGIFY(APP_VERSION_BUILD)
+#define APP_VERSION_STRING                                                                                             \
+    APP_VERSION_STRINGIFY(APP_VERSION_MAJOR)                                                                           \
+    "." APP_VERSION_STRINGIFY(APP_VERSION_MINOR) "." APP_VERSION_STRINGIFY(                                            \
+        APP_VERSION_PATCH) "." APP_VERSION_STRINGIFY(APP_VERSION_BUILD)

@@ -20,8 +20,8 @@ bool WindowBase::RegisterWindowClass(const char* className, UINT classStyle)
     return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-bool WindowBase::CreateWindowObject(DWORD exStyle, const char* className, const char* text, DWORD style, int x,
-                                    int y, int width, int height, HWND parent, UINT_PTR childId)
+bool WindowBase::CreateWindowObject(DWORD exStyle, const char* className, const char* text, DWORD style, int x, int y,
+                                    int width, int height, HWND parent, UINT_PTR childId)
 {
     CreateWindowExA(exStyle, className, text, style, x, y, width, height, parent, reinterpret_cast<HMENU>(childId),
                     GetModuleHandleA(nullptr), this);

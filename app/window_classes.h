@@ -7,4 +7,4 @@ constexpr char kMainWindow[] = "MemStatusWindow";
 constexpr char kLabel[] = "MemStatusLabel";
 constexpr char kCanvas[] = "MemStatusCanvas";
 constexpr char kTimer[] = "MemStatusTimer";
-} // namespace window_class
+}  // namespace window_class

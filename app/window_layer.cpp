@@ -44,7 +44,7 @@ void ReadPlace(HWND hwnd, RECT* place)
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(place), 2);
 }
 
-} // namespace
+}  // namespace
 
 EventGate& WindowEventGate()
 {

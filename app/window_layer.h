@@ -29,4 +29,3 @@ const char* ReadTextProperty(uint32_t windowId, uint32_t controlId, int number);
 // Drawing commands of a canvas control.
 void ClearCanvas(uint32_t windowId, uint32_t canvasId);
 void DrawCanvasRectangle(uint32_t windowId, uint32_t canvasId, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-

@@ -16,11 +16,8 @@ void FillSolid(HDC dc, int width, int height, COLORREF colour)
 }
 
 BufferDC::BufferDC(HBITMAP bitmap, HDC reference)
-    : m_dc(reference),
-      m_selection(m_dc.Get(), bitmap),
-      m_ready(bitmap && m_dc.Get())
-{
-}
+    : m_dc(reference), m_selection(m_dc.Get(), bitmap), m_ready(bitmap && m_dc.Get())
+{}
 
 bool BackBuffer::Resize(int clientWidth, int clientHeight, COLORREF background)
 {
@@ -58,7 +55,8 @@ bool BackBuffer::Resize(int clientWidth, int clientHeight, COLORREF background)
 
 void BackBuffer::Paint(HDC target, const RECT& update, int clientWidth, int clientHeight) const
 {
-    RECT area = {0, 0, clientWidth < m_width ? clientWidth : m_width, clientHeight < m_height ? clientHeight : m_height};
+    RECT area = {0, 0, clientWidth < m_width ? clientWidth : m_width,
+                 clientHeight < m_height ? clientHeight : m_height};
     HDC source = DC();
     if (!source || !IntersectRect(&area, &area, &update))
         return;

@@ -9,7 +9,7 @@ int32_t ClampDrawMode(int32_t mode)
     return mode < 0 ? 0 : (mode > 15 ? 15 : mode);
 }
 
-} // namespace
+}  // namespace
 
 DrawingSurface::~DrawingSurface()
 {

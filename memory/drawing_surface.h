@@ -1,12 +1,12 @@
 // The canvas: a child window that keeps its picture in a back buffer and
 // draws every command into that buffer and onto the screen at once.
 #pragma once
-#include <cstdint>
 #include <windows.h>
+#include <cstdint>
 
+#include "app/gdi_owners.h"
 #include "app/window_base.h"
 #include "memory/back_buffer.h"
-#include "app/gdi_owners.h"
 
 struct CanvasSettings {
     bool clientEdge;            // WS_EX_CLIENTEDGE

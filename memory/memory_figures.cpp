@@ -63,7 +63,7 @@ const FigureField kFigureFields[] = {
     {&MemoryStatusRecord::dwAvailPageFile, ids::kAvailPageFileLabel},
 };
 
-} // namespace
+}  // namespace
 
 void ShowMemoryFigures(const MemoryStatusRecord& sample)
 {

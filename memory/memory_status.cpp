@@ -7,7 +7,7 @@ uint32_t Saturate(uint64_t value)
     return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
 }
 
-} // namespace
+}  // namespace
 
 void PackWideMemoryStatus(const WideMemoryStatus& wide, MemoryStatusRecord* record)
 {

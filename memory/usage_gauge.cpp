@@ -40,7 +40,7 @@ void AddSegment(CommandWriter& writer, int k, int64_t width, int64_t step)
     writer.Add(GaugeCommand::Kind::Rectangle, 10, step * (k - 1) + 5, width - 14, step * (k - 1) + step);
 }
 
-} // namespace
+}  // namespace
 
 void BuildUsageGauge(uint32_t load, int32_t width, int32_t height, uint32_t litColour, uint32_t unlitColour,
                      GaugeCommands* out)

@@ -398,8 +398,7 @@ void ProgramRefreshAtLoad(uint32_t load)
     TakeMemorySample(sample);
     sample->dwMemoryLoad = load;
     ShowMemoryFigures(*sample);
-    DrawUsageGauge(sample->dwMemoryLoad, ids::kMainWindow, ids::kUsageCanvas, colour::kBrightGreen,
-                   colour::kDarkGreen);
+    DrawUsageGauge(sample->dwMemoryLoad, ids::kMainWindow, ids::kUsageCanvas, colour::kBrightGreen, colour::kDarkGreen);
     ReleaseBlock(sample);
 }
 
@@ -650,7 +649,7 @@ int ArgumentAfter(int argc, char** argv, const char* name, int fallback)
     return fallback;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -766,8 +765,7 @@ int main(int argc, char** argv)
     // so these rows only show where the time goes.
     PrintRow("Start-up to the first drawn window, against the bare window", startupBare, "ms", 0);
     PrintRow("Start-up, the plain window against the bare window", plainBare, "ms", 0);
-    PrintRow("Private bytes after the first refresh, against the plain window", privateBytes, "kB", kMemoryGoal,
-             1024);
+    PrintRow("Private bytes after the first refresh, against the plain window", privateBytes, "kB", kMemoryGoal, 1024);
     PrintRow("Working set after the first refresh, against the plain window", workingSet, "kB", kMemoryGoal, 1024);
 
     SendMessageA(windows.main, WM_CLOSE, 0, 0);

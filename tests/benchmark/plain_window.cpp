@@ -306,7 +306,7 @@ void Refresh(HWND main)
     InvalidateRect(canvas, nullptr, FALSE);
 }
 
-} // namespace
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
@@ -318,10 +318,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         !RegisterPlainClass(window_class::kTimer, TimerProc))
         return 1;
 
-    const ScreenPlace place =
-        CentredPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), window.width, window.height);
+    const ScreenPlace place = CentredPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), window.width,
+                                           window.height);
     HWND main = CreateWindowExA(0, window_class::kMainWindow, window.caption, WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-                                place.left, place.top, window.width, window.height, nullptr, nullptr, instance, nullptr);
+                                place.left, place.top, window.width, window.height, nullptr, nullptr, instance,
+                                nullptr);
     if (!main)
         return 1;
     for (int big = 1; big >= 0; --big)

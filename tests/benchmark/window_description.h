@@ -61,4 +61,4 @@ inline std::vector<std::string> DescribeTree(HWND top)
     return lines;
 }
 
-} // namespace window_description
+}  // namespace window_description

@@ -42,4 +42,4 @@ TEST(ErrorText, CutsToFitAndStaysTerminated)
     EXPECT_EQ(small[7], '\0');
 }
 
-} // namespace
+}  // namespace

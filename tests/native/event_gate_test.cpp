@@ -22,4 +22,4 @@ TEST(EventGate, HeldBackUntilLetThroughAndClosedForGoodAfterwards)
     EXPECT_EQ(gate.GetState(), EventGate::State::ClosedForGood);
 }
 
-} // namespace
+}  // namespace

@@ -39,4 +39,4 @@ TEST(FontHeight, TheGuiFontAtAnyDpiComesBackToIts96DpiHeight)
         EXPECT_EQ(c.expected, FontHeightAt96Dpi(c.height, c.dpi)) << c.system;
 }
 
-} // namespace
+}  // namespace

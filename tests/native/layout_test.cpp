@@ -152,8 +152,9 @@ TEST(Layout, CreationRunsInReverseListOrder)
     for (int step = 0; step < layout.controlCount; ++step)
         order.push_back(NameOf(layout, CreationOrderIndex(layout, step)));
     const std::vector<std::string> expected = {
-        "分组框1", "分组框", "内存使用显示", "时钟1", "内存百分", "标签1", "标签2", "标签3", "总数显示",
-        "可用数显示", "标签4", "虚拟可用数显示", "虚拟总数显示", "分页数显示", "标签5", "未分页显示", "标签6",
+        "分组框1",      "分组框",     "内存使用显示", "时钟1",      "内存百分", "标签1",
+        "标签2",        "标签3",      "总数显示",     "可用数显示", "标签4",    "虚拟可用数显示",
+        "虚拟总数显示", "分页数显示", "标签5",        "未分页显示", "标签6",
     };
     EXPECT_EQ(order, expected);
 }
@@ -165,12 +166,23 @@ TEST(Layout, EachControlStacksBelowTheNearestEarlierSibling)
         const char* control;
         const char* below;
     } expected[] = {
-        {"标签6", "(top)"},           {"未分页显示", "标签6"},     {"标签5", "未分页显示"},
-        {"分页数显示", "标签5"},      {"虚拟总数显示", "分页数显示"}, {"虚拟可用数显示", "虚拟总数显示"},
-        {"标签4", "虚拟可用数显示"},  {"可用数显示", "标签4"},     {"总数显示", "可用数显示"},
-        {"标签3", "总数显示"},        {"标签2", "标签3"},          {"标签1", "标签2"},
-        {"内存百分", "(top)"},        {"时钟1", "(top)"},          {"内存使用显示", "内存百分"},
-        {"分组框", "时钟1"},          {"分组框1", "分组框"},
+        {"标签6", "(top)"},
+        {"未分页显示", "标签6"},
+        {"标签5", "未分页显示"},
+        {"分页数显示", "标签5"},
+        {"虚拟总数显示", "分页数显示"},
+        {"虚拟可用数显示", "虚拟总数显示"},
+        {"标签4", "虚拟可用数显示"},
+        {"可用数显示", "标签4"},
+        {"总数显示", "可用数显示"},
+        {"标签3", "总数显示"},
+        {"标签2", "标签3"},
+        {"标签1", "标签2"},
+        {"内存百分", "(top)"},
+        {"时钟1", "(top)"},
+        {"内存使用显示", "内存百分"},
+        {"分组框", "时钟1"},
+        {"分组框1", "分组框"},
     };
     for (int i = 0; i < layout.controlCount; ++i) {
         EXPECT_EQ(NameOf(layout, i), expected[i].control);
@@ -220,11 +232,8 @@ TEST(CentredPlace, MiddleOfTheFullScreenTruncated)
     const struct {
         int32_t screenWidth, screenHeight, left, top;
     } cases[] = {
-        {1920, 1080, 801, 463},
-        {1024, 768, 353, 307},
-        {1023, 768, 352, 307},
-        {1023, 767, 352, 306},
-        {201, 101, -58, -26},  // a screen smaller than the window: truncation toward zero
+        {1920, 1080, 801, 463}, {1024, 768, 353, 307}, {1023, 768, 352, 307},
+        {1023, 767, 352, 306},  {201, 101, -58, -26},  // a screen smaller than the window: truncation toward zero
     };
     for (const auto& c : cases) {
         const ScreenPlace place = CentredPlace(c.screenWidth, c.screenHeight, 318, 154);
@@ -233,4 +242,4 @@ TEST(CentredPlace, MiddleOfTheFullScreenTruncated)
     }
 }
 
-} // namespace
+}  // namespace

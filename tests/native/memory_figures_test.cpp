@@ -132,8 +132,8 @@ TEST_F(ShowMemoryFiguresTest, WritesSevenCaptionsInOrderFromTheirFields)
         uint32_t label;
         const char* text;
     } expected[] = {
-        {ids::kLoadLabel, "37 %"},        {ids::kTotalPhysLabel, "1"},     {ids::kAvailPhysLabel, "2"},
-        {ids::kTotalVirtualLabel, "5"},   {ids::kAvailVirtualLabel, "6"},  {ids::kTotalPageFileLabel, "3"},
+        {ids::kLoadLabel, "37 %"},       {ids::kTotalPhysLabel, "1"},    {ids::kAvailPhysLabel, "2"},
+        {ids::kTotalVirtualLabel, "5"},  {ids::kAvailVirtualLabel, "6"}, {ids::kTotalPageFileLabel, "3"},
         {ids::kAvailPageFileLabel, "4"},
     };
     const auto& writes = RecordedTextWrites();
@@ -170,4 +170,4 @@ TEST_F(ShowMemoryFiguresTest, SameSampleTwiceWritesEveryLabelAgain)
     }
 }
 
-} // namespace
+}  // namespace

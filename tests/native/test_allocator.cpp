@@ -10,7 +10,7 @@
 namespace {
 int g_outstanding = 0;
 std::vector<long> g_calls;
-} // namespace
+}  // namespace
 
 std::vector<long>& RecordedHeapCalls()
 {

@@ -55,12 +55,28 @@ std::string Segment(int row)
 TEST(UsageGauge, Load45AtDesignSizeIsExactlyTheDocumentedSequence)
 {
     std::vector<std::string> expected = {
-        "clear", "pen 008000", "brush 008000", "mode 12",
-        "rect 10 5 84 6", "rect 10 11 84 12", "rect 10 17 84 18", "rect 10 23 84 24", "rect 10 29 84 30",
-        "rect 10 35 84 36", "rect 10 41 84 42", "rect 10 47 84 48", "rect 10 53 84 54", "rect 10 59 84 60",
-        "pen 00ff00", "brush 00ff00",
-        "rect 10 59 84 60", "rect 10 53 84 54", "rect 10 47 84 48", "rect 10 41 84 42",
-        "mode 2", "rect 47 0 50 84",
+        "clear",
+        "pen 008000",
+        "brush 008000",
+        "mode 12",
+        "rect 10 5 84 6",
+        "rect 10 11 84 12",
+        "rect 10 17 84 18",
+        "rect 10 23 84 24",
+        "rect 10 29 84 30",
+        "rect 10 35 84 36",
+        "rect 10 41 84 42",
+        "rect 10 47 84 48",
+        "rect 10 53 84 54",
+        "rect 10 59 84 60",
+        "pen 00ff00",
+        "brush 00ff00",
+        "rect 10 59 84 60",
+        "rect 10 53 84 54",
+        "rect 10 47 84 48",
+        "rect 10 41 84 42",
+        "mode 2",
+        "rect 47 0 50 84",
     };
     EXPECT_EQ(Build(45), expected);
 }
@@ -121,10 +137,10 @@ TEST(UsageGauge, GeometryFollowsTheCanvasSize)
         const char* cut;
     };
     const Case cases[] = {
-        {120, 124, "rect 10 5 106 10", "rect 10 95 106 100", "rect 58 0 61 124"},   // S = 10
-        {99, 84, "rect 10 5 85 6", "rect 10 59 85 60", "rect 47 0 50 84"},          // odd width
-        {98, 20, "rect 10 5 84 -1", "rect 10 -4 84 -10", "rect 47 0 50 20"},        // S = floor(-0.4) = -1
-        {-5, 13, "rect 10 5 -19 -2", "rect 10 -13 -19 -20", "rect -5 0 -2 13"},     // S = -2, W/2 -> -3
+        {120, 124, "rect 10 5 106 10", "rect 10 95 106 100", "rect 58 0 61 124"},  // S = 10
+        {99, 84, "rect 10 5 85 6", "rect 10 59 85 60", "rect 47 0 50 84"},         // odd width
+        {98, 20, "rect 10 5 84 -1", "rect 10 -4 84 -10", "rect 47 0 50 20"},       // S = floor(-0.4) = -1
+        {-5, 13, "rect 10 5 -19 -2", "rect 10 -13 -19 -20", "rect -5 0 -2 13"},    // S = -2, W/2 -> -3
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -138,4 +154,4 @@ TEST(UsageGauge, GeometryFollowsTheCanvasSize)
     }
 }
 
-} // namespace
+}  // namespace

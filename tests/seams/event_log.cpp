@@ -23,7 +23,7 @@ BOOL CALLBACK FindTimerWindow(HWND hwnd, LPARAM found)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 void SeamLog(const char* event, const char* detail)
 {

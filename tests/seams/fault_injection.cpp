@@ -17,7 +17,7 @@ namespace {
 bool g_counting = false;
 uint32_t g_requestsSinceShown = 0;
 
-} // namespace
+}  // namespace
 
 void seams::StartCountingRequestsAfterShown()
 {

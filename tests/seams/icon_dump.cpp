@@ -89,7 +89,7 @@ void AppendWindowIcon(HWND window, const char* name, WPARAM which, int widthMetr
     }
 }
 
-} // namespace
+}  // namespace
 
 void seams::DumpWindowIcons(HWND window)
 {

@@ -47,4 +47,4 @@ uint32_t ParseUnsigned(const char*& p, unsigned base)
     return value;
 }
 
-} // namespace seams
+}  // namespace seams

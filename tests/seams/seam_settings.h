@@ -33,4 +33,4 @@ void StartCountingRequestsAfterShown();
 // that is set.
 void DumpWindowIcons(HWND window);
 
-} // namespace seams
+}  // namespace seams

@@ -19,13 +19,17 @@
 namespace {
 
 struct DpiAware {
-  DpiAware() {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    if (!user32) return;
-    using SetAware = BOOL(WINAPI*)();
-    auto set_aware = reinterpret_cast<SetAware>(reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")));
-    if (set_aware) set_aware();
-  }
+    DpiAware()
+    {
+        HMODULE user32 = GetModuleHandleW(L"user32.dll");
+        if (!user32)
+            return;
+        using SetAware = BOOL(WINAPI*)();
+        auto set_aware = reinterpret_cast<SetAware>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")));
+        if (set_aware)
+            set_aware();
+    }
 };
 
 const DpiAware dpi_aware;

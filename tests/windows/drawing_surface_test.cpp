@@ -136,11 +136,21 @@ void RunGauge(DrawingSurface& surface, uint32_t load)
     for (int i = 0; i < commands.count; ++i) {
         const GaugeCommand& c = commands.items[i];
         switch (c.kind) {
-        case GaugeCommand::Kind::Clear: surface.Clear(); break;
-        case GaugeCommand::Kind::SetPenColour: surface.SetPenColour(c.a); break;
-        case GaugeCommand::Kind::SetBrushColour: surface.SetBrushColour(c.a); break;
-        case GaugeCommand::Kind::SetDrawMode: surface.SetDrawMode(c.a); break;
-        case GaugeCommand::Kind::Rectangle: surface.DrawRectangle(c.a, c.b, c.c, c.d); break;
+        case GaugeCommand::Kind::Clear:
+            surface.Clear();
+            break;
+        case GaugeCommand::Kind::SetPenColour:
+            surface.SetPenColour(c.a);
+            break;
+        case GaugeCommand::Kind::SetBrushColour:
+            surface.SetBrushColour(c.a);
+            break;
+        case GaugeCommand::Kind::SetDrawMode:
+            surface.SetDrawMode(c.a);
+            break;
+        case GaugeCommand::Kind::Rectangle:
+            surface.DrawRectangle(c.a, c.b, c.c, c.d);
+            break;
         }
     }
 }
@@ -202,8 +212,8 @@ protected:
     // The canvas sits in a magenta parent at (9, 16), hidden as created.
     void SetUp() override
     {
-        ASSERT_TRUE(m_parent.Create(WS_EX_TOOLWINDOW, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 200, 150, 140, 130,
-                                    nullptr));
+        ASSERT_TRUE(
+            m_parent.Create(WS_EX_TOOLWINDOW, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 200, 150, 140, 130, nullptr));
         // Read from the screen: nothing else may cover the parent meanwhile.
         std::string why;
         ASSERT_TRUE(systest::ShowOnTop(m_parent.Handle(), &why)) << why;
@@ -322,15 +332,14 @@ TEST_F(DrawingSurfaceTest, DrawModeSelectsTheMixModeOneHigherAndIsClamped)
         COLORREF under, colour, result;
     };
     const Case cases[] = {
-        {12, kRed, kLit, kLit},           // R2_COPYPEN
-        {2, kLit, kLit, kBlack},          // R2_MASKNOTPEN
-        {2, kUnlit, kLit, kBlack},
-        {2, 0xFF80FF, kLit, kMagenta},    // only the green bits go
-        {6, 0x00FFFF, kLit, kRed},        // R2_XORPEN
-        {0, kRed, kLit, kBlack},          // R2_BLACK
-        {-7, kRed, kLit, kBlack},         // clamped to 0
-        {15, kRed, kLit, 0xFFFFFF},       // R2_WHITE
-        {1000, kRed, kLit, 0xFFFFFF},     // clamped to 15
+        {12, kRed, kLit, kLit},                                       // R2_COPYPEN
+        {2, kLit, kLit, kBlack},                                      // R2_MASKNOTPEN
+        {2, kUnlit, kLit, kBlack},    {2, 0xFF80FF, kLit, kMagenta},  // only the green bits go
+        {6, 0x00FFFF, kLit, kRed},                                    // R2_XORPEN
+        {0, kRed, kLit, kBlack},                                      // R2_BLACK
+        {-7, kRed, kLit, kBlack},                                     // clamped to 0
+        {15, kRed, kLit, 0xFFFFFF},                                   // R2_WHITE
+        {1000, kRed, kLit, 0xFFFFFF},                                 // clamped to 15
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
@@ -627,4 +636,4 @@ TEST_F(DrawingSurfaceTest, LeavesNoGdiObjectBehind)
     }
 }
 
-} // namespace
+}  // namespace

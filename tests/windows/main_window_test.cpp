@@ -129,8 +129,7 @@ TEST(MainWindowColours, EveryPartFollowsAChangeOfTheFaceColourWhileRunning)
         SCOPED_TRACE("face colour " + facecolour::Hex(colour));
         ASSERT_TRUE(guard.Set(colour));
         ASSERT_EQ(colour, GetSysColor(COLOR_BTNFACE)) << "the system did not take the colour";
-        EXPECT_TRUE(PumpUntil([&] { return (problems = FaceProblems(window, colour, shown)).empty(); }))
-            << problems;
+        EXPECT_TRUE(PumpUntil([&] { return (problems = FaceProblems(window, colour, shown)).empty(); })) << problems;
         shown = colour;
     }
 }
@@ -343,8 +342,8 @@ TEST(MainWindowPlace, CentredOnTheFullScreenWhateverTheWorkArea)
     ASSERT_TRUE(guard.Set(smaller));
     RECT area = {};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
-    ASSERT_TRUE(EqualRect(&area, &smaller)) << "the work area did not change: " << area.left << "," << area.top
-                                            << " " << area.right << "," << area.bottom;
+    ASSERT_TRUE(EqualRect(&area, &smaller))
+        << "the work area did not change: " << area.left << "," << area.top << " " << area.right << "," << area.bottom;
 
     BuiltWindow built;
     ASSERT_TRUE(built.Built());
@@ -417,4 +416,4 @@ TEST(DesktopSettings, PutBackWhatAKilledCaseChanged)
     std::printf("%s\n", done.empty() ? "nothing to put back" : done.c_str());
 }
 
-} // namespace
+}  // namespace
