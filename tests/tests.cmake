@@ -104,6 +104,16 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     "${CMAKE_SOURCE_DIR}/tests/release/release_check.py" --pack --second-release
     --root "${CMAKE_SOURCE_DIR}" --dist "${CMAKE_BINARY_DIR}/release" --exe $<TARGET_FILE:memstatus>)
   set_tests_properties(static.release PROPERTIES LABELS "static;release" TIMEOUT 900 FIXTURES_REQUIRED i686_build)
+
+  # The layout of the C++ in app/, memory/ and tests/, as .clang-format says,
+  # with clang-format 14 only (tests/static/format_check.cmake says why);
+  # without that version it reports Skipped, saying so. It reads the sources
+  # only, so it waits for no build.
+  add_test(NAME static.format_check
+    COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}"
+            -P "${CMAKE_SOURCE_DIR}/tests/static/format_check.cmake")
+  set_tests_properties(static.format_check PROPERTIES LABELS static TIMEOUT 300
+    SKIP_REGULAR_EXPRESSION "^SKIPPED:")
 endif()
 
 if(NOT MEMSTATUS_WINDOWS_TESTS)
