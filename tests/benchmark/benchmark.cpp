@@ -43,6 +43,7 @@
 #include "memory/memory_status.h"
 #include "memory/usage_gauge.h"
 #include "tests/benchmark/window_description.h"
+#include "tests/windows/top_down_dib.h"
 
 namespace {
 
@@ -200,13 +201,7 @@ public:
         m_pixels.assign(static_cast<size_t>(width) * height, 0);
         WindowDC screen(nullptr);
         MemoryDC memory(screen.Get());
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = systest::TopDown32(width, height);
         void* bits = nullptr;
         // Declared before the selection, so that it is put back first.
         GdiObject<HBITMAP> bitmap(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));

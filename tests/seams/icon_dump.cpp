@@ -9,6 +9,7 @@
 #include "app/decimal_text.h"
 #include "app/gdi_owners.h"
 #include "tests/seams/seam_settings.h"
+#include "tests/windows/top_down_dib.h"
 
 namespace {
 
@@ -60,13 +61,7 @@ void AppendWindowIcon(HWND window, const char* name, WPARAM which, int widthMetr
     AppendNumber(static_cast<uint32_t>(height));
     AppendText("\n");
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = systest::TopDown32(width, height);
     void* bits = nullptr;
     MemoryDC dc(nullptr);
     // Declared before the selection, so that it is put back before the

@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "app/gdi_owners.h"
+#include "tests/windows/top_down_dib.h"
 
 namespace systest {
-
-// The header of a 32-bit DIB section whose first row in memory is the top
-// one: pixels 0x00RRGGBB, row by row from the top left.
-BITMAPINFO TopDown32(int width, int height);
 
 // A DIB pixel (0x00RRGGBB) as a COLORREF (0x00BBGGRR).
 COLORREF FromDib(uint32_t pixel);
