@@ -73,7 +73,7 @@ bool PumpUntil(Pred pred, DWORD timeoutMs = 20000)
 // loop; here it is taken from the queue so that nothing later sees it.
 class BuiltWindow {
 public:
-    BuiltWindow() : m_built(BuildWindow(ids::kMainWindow)) {}
+    BuiltWindow() : m_built(BuildWindow(ids::kMainWindow)), m_error(m_built ? 0 : GetLastError()) {}
     ~BuiltWindow()
     {
         if (HWND window = Handle())
@@ -90,8 +90,10 @@ public:
     // screen: nothing else may cover it meanwhile.
     ::testing::AssertionResult ShownOnTop() const
     {
-        if (!Built())
-            return ::testing::AssertionFailure() << "the window was not built";
+        if (!m_built)
+            return ::testing::AssertionFailure() << "the window was not built (last error " << m_error << ")";
+        if (!Handle())
+            return ::testing::AssertionFailure() << "the window was built and is gone again";
         std::string why;
         if (!systest::ShowOnTop(Handle(), &why))
             return ::testing::AssertionFailure() << why;
@@ -109,6 +111,7 @@ public:
 
 private:
     bool m_built;
+    DWORD m_error;
 };
 
 // What the window shows of the face colour, in words; empty when every
