@@ -109,7 +109,7 @@ stop_wine() {
   "$WINE_SH" "$WINE_STATE" stop win64
   WINE_STARTED=
 }
-# Stops every side that has a folder under build/wine (win64, wow64 and the
+# Stops every side that has a folder under build/wine (win64, wow64, long and the
 # systems'), for a run that ends before its cleanup fixtures could.
 stop_all_sides() {
   local dir

@@ -197,8 +197,10 @@ if(MEMSTATUS_UNDER_WINE)
   # the twin's tests. A cleanup test runs after the last test of its fixture,
   # whether the tests passed, failed or timed out.
   set(_wine "${CMAKE_SOURCE_DIR}/tests/wine/wine.sh" "${MEMSTATUS_WINE_DIR}")
-  # Each system is a side of its own too.
-  foreach(side win64 wow64 ${MEMSTATUS_SYSTEMS})
+  # Each system is a side of its own too, and so is `long`, the default
+  # system's second desktop for the long cases (tests/windows/suites.txt,
+  # own-desktop).
+  foreach(side win64 wow64 long ${MEMSTATUS_SYSTEMS})
     if(side STREQUAL "win64")
       set(lock desktop)
     else()

@@ -419,9 +419,13 @@ TEST_F(ScreenReader, WalkReadsEveryObjectInReadingOrderAndPointsAtTheControls)
 // or a buffer made per question, shows as a hundred or more.
 //
 // COM answers another process's calls on threads of its own, which it
-// starts as the calls come and keeps (under Wine up to three, each with
-// 3 MiB of stack); when the walks make it start one, the private bytes may
-// grow by that thread's stack and no more.
+// starts as the calls come (under Wine up to three, each with 3 MiB of
+// stack) and ends again when they have long been idle; when the walks make
+// it start one, the private bytes may grow by that thread's share and no
+// more, even when the thread has ended again by the last reading (under a
+// busy machine a walk run grew by two 64 KiB steps with as many threads at
+// the end as at the start). So the threads are counted after every walk,
+// and the most that ran at once is what the walks made COM start.
 constexpr SIZE_T kThreadStackShare = 4 * 1024 * 1024;
 
 TEST_F(ScreenReader, AHundredWalksLeaveObjectsHandlesAndMemoryUnchanged)
@@ -457,21 +461,28 @@ TEST_F(ScreenReader, AHundredWalksLeaveObjectsHandlesAndMemoryUnchanged)
     ASSERT_GT(threadsBefore, 0) << "no thread count could be read";
 
     const DWORD start = GetTickCount();
-    for (int i = 0; i < 100; ++i)
+    long threadsAtMost = threadsBefore;
+    for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(static_cast<size_t>(kWalkSize), walkOnce(&problems)) << "walk " << i + 1 << ": " << problems;
+        const long threads = systest::Threads(pid);
+        if (threads > threadsAtMost)
+            threadsAtMost = threads;
+    }
     const DWORD elapsed = GetTickCount() - start;
     systest::Holdings after = {};
     long threadsAfter = 0;
     ASSERT_NO_FATAL_FAILURE(readAtRest(&after, &threadsAfter));
+    if (threadsAfter > threadsAtMost)
+        threadsAtMost = threadsAfter;
     CloseHandle(process);
-    std::printf("screen reader: 100 walks in %lu ms; before: %s, %ld threads; after: %s, %ld threads\n",
+    std::printf("screen reader: 100 walks in %lu ms; before: %s, %ld threads; after: %s, %ld threads, %ld at most\n",
                 static_cast<unsigned long>(elapsed), systest::Describe(before).c_str(), threadsBefore,
-                systest::Describe(after).c_str(), threadsAfter);
+                systest::Describe(after).c_str(), threadsAfter, threadsAtMost);
 
     EXPECT_EQ("", systest::GdiChanges(before.gdi, after.gdi));
     EXPECT_EQ(before.user, after.user) << "USER objects changed";
     EXPECT_EQ(before.handles, after.handles) << "kernel handles changed";
-    const long newThreads = threadsAfter > threadsBefore ? threadsAfter - threadsBefore : 0;
+    const long newThreads = threadsAtMost - threadsBefore;
     // A hundred walks are some six thousand calls: a leak in any of them
     // shows far beyond the system's share (the same as the soak's).
     EXPECT_LE(after.privateBytes, before.privateBytes + newThreads * kThreadStackShare + systest::kPrivateBytesSlack)

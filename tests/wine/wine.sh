@@ -17,6 +17,10 @@
 #   wow64  with the 32-bit side, which wineboot builds under user-mode
 #          emulation here (2-3 minutes, scripts/setup-emulation.sh first).
 #          Runs the shipped 32-bit exe.
+#   long   the default system again, for the cases that hold a desktop for
+#          a minute or more (tests/windows/suites.txt, own-desktop): a copy
+#          of win64's prefix with no settings, so that they run beside
+#          win64's cases.
 #   the systems of tests/wine/systems.txt (dpi120, cp1252, ...)
 #          the systems that the system tests also run under: each a copy of
 #          win64's prefix with the settings that the list gives it, as a
@@ -39,9 +43,9 @@ shift 2
 SYSTEMS=$(system_names all | tr '\n' ' ')
 
 side_paths() {  # SIDE
-  case " win64 wow64 $SYSTEMS " in
+  case " win64 wow64 long $SYSTEMS " in
     *" $1 "*) ;;
-    *) say "unknown side '$1' (win64, wow64 or one of: $SYSTEMS)"; exit 2 ;;
+    *) say "unknown side '$1' (win64, wow64, long or one of: $SYSTEMS)"; exit 2 ;;
   esac
   SIDE=$1
   DIR=$STATE/$SIDE
@@ -52,7 +56,7 @@ side_paths() {  # SIDE
 
 # What a side changes against win64: the settings of its block in
 # tests/wine/systems.txt, each one that a user's Windows can have and that
-# Wine shows the way Windows does.
+# Wine shows the way Windows does (none for long, which has no block).
 LOCALE=zh_CN.UTF-8
 DESKTOP=1024x768
 XVFB_SCREEN=1280x1024x24
@@ -375,7 +379,7 @@ cmd_run() {
 case $COMMAND in
   run) cmd_run "$@" ;;
   start | stop | prefix | env | desktop)
-    [ $# -ge 1 ] || { say "$COMMAND: which side (win64 or wow64)?"; exit 2; }
+    [ $# -ge 1 ] || { say "$COMMAND: which side (win64, wow64, long or a system)?"; exit 2; }
     side_paths "$1"
     shift
     case $COMMAND in
