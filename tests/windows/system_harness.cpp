@@ -455,9 +455,9 @@ bool SendInputs(std::vector<INPUT> inputs)
 
 // Waits, with the harness's generous bound, until the system reports the key
 // down or up: on a busy machine the input can take seconds to arrive.
-bool WaitForKeyState(WORD vk, bool down)
+bool WaitForKeyState(WORD vk, bool down, DWORD timeoutMs = kStateTimeoutMs)
 {
-    return WaitUntil([&] { return ((GetAsyncKeyState(vk) & 0x8000) != 0) == down; });
+    return WaitUntil([&] { return ((GetAsyncKeyState(vk) & 0x8000) != 0) == down; }, timeoutMs);
 }
 
 // A mouse event pinned to a screen point: normalised absolute coordinates
@@ -674,7 +674,10 @@ bool PressWithModifierHeld(HWND target, WORD modifier, WORD key)
     // As in PressKeys, the foreground is checked right before each key goes
     // down, so the keys reach no other window. When it moved before the key,
     // the modifier alone was pressed: it is released and the whole press
-    // made again, a few times at most.
+    // made again, a few times at most. So is a modifier's press that never
+    // shows as down: under a busy machine Wine now and then loses one, when
+    // it takes the keyboard's state afresh from the X server as the desktop
+    // gains the focus (the X server never saw the press).
     const auto stillForeground = [&] { return !top || GetForegroundWindow() == top; };
     constexpr int kAttempts = 5;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
@@ -688,14 +691,20 @@ bool PressWithModifierHeld(HWND target, WORD modifier, WORD key)
         }
         // The target must see the modifier down before the key arrives: its
         // key state is what the program consults.
-        const bool held = WaitForKeyState(modifier, true);
+        const bool held = WaitForKeyState(modifier, true, kStateTimeoutMs / kAttempts);
         const bool inFront = held && stillForeground();
         const bool pressed = inFront && SendInputs({KeyInput(key, false), KeyInput(key, true)});
         const bool released = SendInputs({KeyInput(modifier, true)}) && WaitForKeyState(modifier, false);
-        if (!held || !released) {
-            ADD_FAILURE() << "modifier " << modifier
-                          << (held ? " was never reported up again" : " was never reported down");
+        if (!released) {
+            ADD_FAILURE() << "modifier " << modifier << " was never reported up again";
             return false;
+        }
+        if (!held) {
+            if (attempt == kAttempts) {
+                ADD_FAILURE() << "modifier " << modifier << " was never reported down, " << kAttempts << " times";
+                return false;
+            }
+            continue;
         }
         if (inFront) {
             if (!pressed)
