@@ -313,11 +313,14 @@ use_display() {
 }
 
 cmd_start() {
-  # Leftovers of an earlier run that could not clean up (killed) go first.
   wine_env
+  # The prefix first: one being made right now (scripts/test.sh makes them
+  # beside the build) is waited for, where ending the prefix's programs
+  # first would end its wineboot, and the prefix would be made a second time.
+  ensure_prefix || return 1
+  # Then the leftovers of an earlier run that could not clean up (killed).
   kill_wine
   stop_xvfb
-  ensure_prefix || return 1
   start_xvfb || return 1
   export DISPLAY
   DISPLAY=$(cat "$DIR/display")
