@@ -40,8 +40,8 @@ at_exit stop_prefix_job
 # the tests do not wait for them. Each system's is a copy of win64's with its
 # settings (long's with none), which its start fixture would otherwise make
 # while the tests run; they come first. The one with the 32-bit side comes
-# last: it takes minutes under emulation, and only the two cases of the
-# shipped exe need it, so the tests start as soon as the trees are built and
+# last: it is the slowest, built under emulation, and only the two cases of
+# the shipped exe need it, so the tests start as soon as the trees are built and
 # it is finished beside them. (Each fixture makes its prefix too, when it is missing; it
 # waits for this job, whose lock it shares.)
 adopt_old_prefix

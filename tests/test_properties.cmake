@@ -43,8 +43,8 @@ endforeach()
 # Time limits, in seconds: a last resort against a hang (the harness's own
 # waits are bounded far below), so far above a case's time on a busy machine.
 # Measured on 2 cores at a load of 13-16: the soak case took 472-598 s, an
-# i686 case up to 536 s (a 32-bit start under emulation alone takes a minute
-# on a quiet machine).
+# i686 case up to 536 s while each 32-bit start still cost a minute of
+# emulation (seconds now: tests/wine/wine.sh says why).
 set(_timeout 1800)
 set(_i686_timeout 1800)
 

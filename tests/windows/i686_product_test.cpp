@@ -3,9 +3,9 @@
 // test build. The x86-64 twin is tested in depth elsewhere; here the point is
 // that the shipped bytes behave the same. On Windows the 32-bit exe runs
 // natively. Under Wine on the test machines it runs through user-mode
-// emulation, where a start takes about a minute and the memory counters are
-// garbage; so live texts are checked for their shape only, and every wait
-// is long (but bounded).
+// emulation, where a start is slow and the memory counters are garbage; so
+// live texts are checked for their shape only, and every wait is long (but
+// bounded).
 //
 // The build passes the two exes in MEMSTATUS_I686_EXE and
 // MEMSTATUS_I686_TEST_EXE (the i686 tree is a build of its own, so there is
@@ -28,10 +28,12 @@ namespace {
 using probe::Place;
 using namespace controls;
 
-// A 32-bit start under emulation takes about a minute on a quiet machine
-// and up to five on a busy one: wait long, but never without bound. Ending
-// is slow there too: on a machine at a load of seven, the 32-bit program
-// still ran 60 s after its error box was dismissed.
+// A 32-bit start under emulation takes seconds with the address space that
+// tests/wine/wine.sh gives qemu, and took a minute on a quiet machine and
+// up to five on a busy one without it (by hand, say): wait long, but never
+// without bound. Ending was slow there too: on a machine at a load of
+// seven, the 32-bit program still ran 60 s after its error box was
+// dismissed.
 constexpr DWORD kEmulatedWindowTimeoutMs = 600000;
 constexpr DWORD kEmulatedExitTimeoutMs = 300000;
 
@@ -47,13 +49,13 @@ std::wstring ExePath(const wchar_t* variable, const char* what, std::string* pro
 }
 
 // Each test starts only the program it needs. Were both started at once, a
-// fatal-error box that pops up late (a minute or more under emulation)
-// could take the foreground from the other program's window and swallow the
+// fatal-error box that pops up late (slow emulation can delay it by
+// minutes) could take the foreground from the other program's window and swallow the
 // Esc sent to it. With one program per test that cannot happen, and the
 // tests may run in any order or each in a process of its own.
 class I686Product : public ::testing::Test {
 protected:
-    // Starts the exe; under emulation that alone takes about a minute, since
+    // Starts the exe; under emulation that alone is slow, since
     // CreateProcess returns only once the emulated loader has come up.
     void Start(const wchar_t* variable, const char* what, const systest::EnvVars& env = {})
     {

@@ -15,7 +15,7 @@
 #   win64  no 32-bit side: wineboot takes seconds. Runs the x86-64 twin (the
 #          tests, scripts/run.sh).
 #   wow64  with the 32-bit side, which wineboot builds under user-mode
-#          emulation here (2-3 minutes, scripts/setup-emulation.sh first).
+#          emulation here (half a minute, scripts/setup-emulation.sh first).
 #          Runs the shipped 32-bit exe.
 #   long   the default system again, for the cases that hold a desktop for
 #          a minute or more (tests/windows/suites.txt, own-desktop): a copy
@@ -84,8 +84,18 @@ wine_env() {
     # know, every 32-bit start here fails at once, as it does on a machine
     # without 32-bit Wine. Nothing on this side starts a 32-bit program.
     export QEMU_CPU=no-32-bit-programs-on-this-side
+    unset QEMU_RESERVED_VA
   else
     unset QEMU_CPU
+    # A 32-bit Wine process reserves the whole address space between its
+    # 2 GB limit and its stack at start, so that a program never gets an
+    # address above 2 GB. qemu-i386 gives its guest 4 GB and keeps a record
+    # per page, so that reservation alone cost about a minute of processor
+    # time per start (Debian 12's qemu 7.2). A guest space that ends 16 MB
+    # above 2 GB holds the emulated stack and leaves almost nothing to
+    # reserve: a start takes seconds. The programs see the same 2 GB either
+    # way. Ignored where the kernel runs 32-bit programs itself.
+    export QEMU_RESERVED_VA=0x81000000
   fi
 }
 
@@ -131,7 +141,7 @@ ensure_prefix() {
   local started=$SECONDS log=$DIR/wineboot.log limit=120
   if [ "$SIDE" = wow64 ]; then
     limit=900
-    say "creating the Wine prefix $PREFIX with its 32-bit side (2-3 minutes under emulation)"
+    say "creating the Wine prefix $PREFIX with its 32-bit side (half a minute under emulation)"
   else
     say "creating the Wine prefix $PREFIX (64-bit only)"
   fi
