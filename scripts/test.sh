@@ -41,9 +41,9 @@ at_exit stop_prefix_job
 # settings (long's with none), which its start fixture would otherwise make
 # while the tests run; they come first. The one with the 32-bit side comes
 # last: it is the slowest, built under emulation, and only the two cases of
-# the shipped exe need it, so the tests start as soon as the trees are built and
-# it is finished beside them. (Each fixture makes its prefix too, when it is missing; it
-# waits for this job, whose lock it shares.)
+# the shipped exe need it, so the tests start as soon as the trees are built
+# and it is finished beside them. (Each fixture makes its prefix too, when it
+# is missing; it waits for this job, whose lock it shares.)
 adopt_old_prefix
 mapfile -t sides < <(system_names; echo long; echo wow64)
 setsid bash -c 'for side in "${@:3}"; do "$1" "$2" prefix "$side" || exit 1; done' \

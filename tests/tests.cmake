@@ -193,9 +193,9 @@ if(MEMSTATUS_UNDER_WINE)
   # The fixtures. Each side (see tests/wine/wine.sh) is a Wine prefix with its
   # own X server: `win64` (64-bit only, made in seconds) runs the x86-64
   # twin's tests, `wow64` (with the 32-bit side, built under emulation in
-  # half a minute) runs the shipped 32-bit exe. Setting up the wow64 side overlaps
-  # the twin's tests. A cleanup test runs after the last test of its fixture,
-  # whether the tests passed, failed or timed out.
+  # half a minute) runs the shipped 32-bit exe. Setting up the wow64 side
+  # overlaps the twin's tests. A cleanup test runs after the last test of its
+  # fixture, whether the tests passed, failed or timed out.
   set(_wine "${CMAKE_SOURCE_DIR}/tests/wine/wine.sh" "${MEMSTATUS_WINE_DIR}")
   # Each system is a side of its own too, and so is `long`, the default
   # system's second desktop for the long cases (tests/windows/suites.txt,

@@ -29,11 +29,10 @@ using probe::Place;
 using namespace controls;
 
 // A 32-bit start under emulation takes seconds with the address space that
-// tests/wine/wine.sh gives qemu, and took a minute on a quiet machine and
-// up to five on a busy one without it (by hand, say): wait long, but never
-// without bound. Ending was slow there too: on a machine at a load of
-// seven, the 32-bit program still ran 60 s after its error box was
-// dismissed.
+// tests/wine/wine.sh gives qemu. Without it (a run by hand, say) a start
+// took a minute on a quiet machine and up to five on a busy one, and ending
+// was slow too: at a load of seven, the 32-bit program still ran 60 s after
+// its error box was dismissed. So wait long, but never without bound.
 constexpr DWORD kEmulatedWindowTimeoutMs = 600000;
 constexpr DWORD kEmulatedExitTimeoutMs = 300000;
 
@@ -50,8 +49,8 @@ std::wstring ExePath(const wchar_t* variable, const char* what, std::string* pro
 
 // Each test starts only the program it needs. Were both started at once, a
 // fatal-error box that pops up late (slow emulation can delay it by
-// minutes) could take the foreground from the other program's window and swallow the
-// Esc sent to it. With one program per test that cannot happen, and the
+// minutes) could take the foreground from the other program's window and
+// swallow the Esc sent to it. With one program per test that cannot happen, and the
 // tests may run in any order or each in a process of its own.
 class I686Product : public ::testing::Test {
 protected:
