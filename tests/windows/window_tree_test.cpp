@@ -40,7 +40,9 @@ protected:
     {
         ASSERT_TRUE(m_child.Start(systest::ProductPath())) << m_child.Error();
         m_window = m_child.WaitForMainWindow();
-        ASSERT_NE(nullptr, m_window) << "no main window";
+        // The exit code tells a program that ended at start (a crash, say)
+        // from one still running without its window (259, STILL_ACTIVE).
+        ASSERT_NE(nullptr, m_window) << "no main window (exit code 0x" << std::hex << m_child.ExitCode() << ")";
     }
 
     std::vector<HWND> ResolveRows() const { return controls::ResolveRows(m_window); }

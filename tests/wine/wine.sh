@@ -384,6 +384,12 @@ cmd_run() {
   tail -s 0.2 --pid="$pid" -n +1 -f "$out"
   wait "$pid"
   local rc=$?
+  # With WINEDEBUG=-all a crash before the program's first flushed line
+  # leaves the test with no output at all; the code at least tells a crash
+  # from a start that Wine refused.
+  if [ "$rc" -ne 0 ] && [ ! -s "$out" ]; then
+    say "$1 ended with exit code $rc (the low byte of Windows' code) and printed nothing"
+  fi
   rm -f "$out"
   [ "$(cat "$marker" 2>/dev/null)" = "$pid" ] && rm -f "$marker"
   return $rc
